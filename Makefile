@@ -17,7 +17,7 @@ PREFIX ?= /usr/local
 JOBS ?= 2
 MINGW := $(shell command -v i686-w64-mingw32-g++ 2>/dev/null)
 WINE := $(shell command -v wine 2>/dev/null)
-WIN_EXE := $(CURDIR)/build-win/midibas.exe
+WIN_DIR := $(CURDIR)/build-win
 
 FUZZ_TIME ?= 60
 BENCH_RUNS ?= 21
@@ -42,9 +42,9 @@ windows:
 
 ifneq ($(and $(MINGW),$(WINE)),)
 test: windows
-test: WIN_FLAG := -DMIDIBAS_WIN_EXE=$(WIN_EXE)
+test: WIN_FLAG := -DMIDIBAS_WIN_DIR=$(WIN_DIR)
 else
-test: WIN_FLAG := -UMIDIBAS_WIN_EXE
+test: WIN_FLAG := -UMIDIBAS_WIN_DIR
 endif
 test:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WIN_FLAG)
@@ -53,7 +53,7 @@ test:
 
 test-asan:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -UMIDIBAS_WIN_EXE
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -UMIDIBAS_WIN_DIR
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) --output-on-failure
@@ -64,8 +64,8 @@ fuzz:
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -DMIDIBAS_TESTS=OFF -DMIDIBAS_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_run
 	rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus build-fuzz/crashes
-	cd build-fuzz && ./tests/fuzz/fuzz_run -max_total_time=$(FUZZ_TIME) -max_len=70000 \
-	  -print_final_stats=1 -artifact_prefix=crashes/ corpus ../tests/fuzz/corpus
+	cd build-fuzz && ./tests/midibas/fuzz/fuzz_run -max_total_time=$(FUZZ_TIME) -max_len=70000 \
+	  -print_final_stats=1 -artifact_prefix=crashes/ corpus ../tests/midibas/fuzz/corpus
 
 bench:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release

@@ -19,5 +19,5 @@ rm -f stdout.txt tvcsound.txt
 echo
 echo "heap allocations (valgrind):"
 [ "$status" -eq 0 ] || echo "a ratio is above 1.10"
-sh "$here/tests/heap.sh" "$build/midibas" "$build/bench/bench-empty" "$build/mktune" || status=$?
+sh "$here/tests/midibas/heap.sh" "$build/midibas" "$build/bench/bench-empty" "$build/mktune" || status=$?
 exit "$status"

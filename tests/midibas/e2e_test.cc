@@ -2,9 +2,8 @@
 // standard input given, compared on standard output, exit status and
 // tvcsound.txt byte for byte.
 //
-// MIDIBAS_EXE names the program to run; MIDIBAS_WINE_EXE instead names the
-// Windows program, run under wine. Cases that exist only on POSIX skip for
-// the Windows program.
+// The same cases run against the Windows program under wine; those that
+// exist only on POSIX skip there.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -21,148 +20,24 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "routine.h"
 
 namespace {
 
-enum class Out { Pipe, DevFull, ClosedPipe };
+using harness::crlf;
+using harness::Options;
+using harness::Out;
+using harness::Result;
+using harness::slurp;
+using harness::windows;
 
-struct Options {
-  std::string input;  // standard input; empty: /dev/null
-  Out out = Out::Pipe;
-  long fsize_limit = -1;      // RLIMIT_FSIZE in bytes for the program
-  bool as_user = false;       // run as an ordinary user
-};
-
-struct Result {
-  std::string out;
-  int status = -1;
-};
-
-std::string slurp(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::string crlf(const std::vector<std::string> &lines) {
-  std::string s;
-  for (const std::string &l : lines)
-    s += l + "\r\n";
-  return s;
-}
-
-const char *env(const char *name) {
-  const char *v = getenv(name);
-  return v != nullptr && *v != '\0' ? v : nullptr;
-}
-
-class E2E : public ::testing::Test {
+class E2E : public harness::Sandbox {
 protected:
-  std::string dir;
+  std::string listing() const { return get("tvcsound.txt"); }
 
-  void SetUp() override {
-    ASSERT_TRUE(env("MIDIBAS_EXE") || env("MIDIBAS_WINE_EXE"))
-        << "MIDIBAS_EXE or MIDIBAS_WINE_EXE names the program to test";
-    char tmpl[] = "/tmp/midibas-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    chmod(dir.c_str(), 0777);  // an ordinary user works here too
-  }
-
-  void TearDown() override {
-    if (!dir.empty())
-      (void)!system(("chmod -R u+rwx '" + dir + "' 2>/dev/null; rm -rf '" + dir + "'").c_str());
-  }
-
-  static bool windows() { return env("MIDIBAS_WINE_EXE") != nullptr; }
-
-  std::string path(const std::string &name) const { return dir + "/" + name; }
-
-  void put(const std::string &name, const std::string &bytes) const {
-    std::ofstream f(path(name), std::ios::binary);
-    f.write(bytes.data(), (std::streamsize)bytes.size());
-    ASSERT_TRUE(f.good());
-  }
-
-  bool exists(const std::string &name) const {
-    struct stat st;
-    return lstat(path(name).c_str(), &st) == 0;
-  }
-
-  std::string listing() const { return slurp(path("tvcsound.txt")); }
-
-  // Runs the program in the test's folder with the given arguments.
-  Result run(const std::vector<std::string> &args, const Options &o = Options()) {
-    std::vector<std::string> argv;
-    if (o.as_user && geteuid() == 0)
-      argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    if (windows()) {
-      argv.push_back("wine");
-      argv.push_back(env("MIDIBAS_WINE_EXE"));
-    } else {
-      argv.push_back(env("MIDIBAS_EXE"));
-    }
-    argv.insert(argv.end(), args.begin(), args.end());
-
-    int out[2], in[2];
-    if (pipe(out) != 0 || pipe(in) != 0)
-      abort();
-    if (o.out == Out::ClosedPipe)
-      close(out[0]);  // before the program starts: no reader, ever
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0)
-        _exit(126);
-      if (o.input.empty()) {
-        int fd = open("/dev/null", O_RDONLY);
-        dup2(fd, 0);
-      } else {
-        dup2(in[0], 0);
-      }
-      if (o.out == Out::DevFull)
-        dup2(open("/dev/full", O_WRONLY), 1);
-      else
-        dup2(out[1], 1);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      if (o.out != Out::ClosedPipe)
-        close(out[0]);
-      close(out[1]);
-      close(in[0]);
-      close(in[1]);
-      if (o.fsize_limit >= 0) {
-        struct rlimit rl = {(rlim_t)o.fsize_limit, (rlim_t)o.fsize_limit};
-        setrlimit(RLIMIT_FSIZE, &rl);
-      }
-      signal(SIGPIPE, SIG_DFL);
-      setenv("WINEDEBUG", "-all", 1);
-      std::vector<char *> cargv;
-      for (std::string &a : argv)
-        cargv.push_back(&a[0]);
-      cargv.push_back(nullptr);
-      execvp(cargv[0], cargv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    signal(SIGPIPE, SIG_IGN);
-    if (!o.input.empty())
-      (void)!write(in[1], o.input.data(), o.input.size());
-    close(in[1]);
-    Result r;
-    if (o.out != Out::ClosedPipe) {
-      char buf[65536];
-      ssize_t n;
-      while ((n = read(out[0], buf, sizeof buf)) > 0)
-        r.out.append(buf, (size_t)n);
-      close(out[0]);
-    }
-    int ws;
-    waitpid(pid, &ws, 0);
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    return r;
+  Result run(const std::vector<std::string> &args, const Options &o = Options()) const {
+    return Sandbox::run("midibas", args, o);
   }
 };
 
@@ -174,8 +49,7 @@ protected:
     E2E::SetUp();
     if (windows())
       GTEST_SKIP() << "POSIX only: file modes";
-    if (geteuid() == 0 &&
-        system("setpriv --reuid=65534 --regid=65534 --clear-groups true >/dev/null 2>&1") != 0)
+    if (!harness::ordinary_user_available())
       GTEST_SKIP() << "no ordinary user to be had";
   }
 };

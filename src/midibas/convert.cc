@@ -1,7 +1,7 @@
 #include "convert.h"
 
 #include "console.h"
-#include "driver.h"
+#include "image.h"
 #include "listing.h"
 #include "table.h"
 

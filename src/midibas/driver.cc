@@ -4,12 +4,7 @@
 
 #include "console.h"
 #include "convert.h"
-
-uint8_t BUF[BUFSIZE];
-uint16_t NUMREAD;
-uint16_t POS;
-int16_t ELTOLAS;
-uint8_t TRCK;
+#include "image.h"
 
 // Code addresses of the driver's I/O operations, one for each.
 enum : uint32_t {
@@ -27,8 +22,6 @@ enum : uint32_t {
   AT_END_MSG = 0x0040141C,
   AT_WAIT = 0x00401431,
 };
-
-uint8_t BYTEAT(long i) { return i >= 0 && i < (long)BUFSIZE ? BUF[i] : 0; }
 
 // Parses the number syntax shared by both arguments: blanks (spaces and
 // tabs), a sign, a base prefix, and digits up to the end of the text.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "convert.h"
-#include "driver.h"
+#include "image.h"
 #include "memplat.h"
 
 struct Result {
