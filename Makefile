@@ -1,15 +1,17 @@
 # midibas: a thin wrapper over CMake.
 #
-#   make            build the program (Release) into build/
-#   make demo       run it on the bundled tune in build/demo/
+#   make            build the programs (Release) into build/
+#   make demo       run the whole chain on the bundled tune in build/demo/
 #   make test       build, then run every test (the Windows half under wine
 #                   when wine and the MinGW cross compiler are installed)
-#   make windows    cross-build the 32-bit Windows program into build-win/
-#   make install    install midibas under PREFIX (default /usr/local)
+#   make windows    cross-build the 32-bit Windows programs into build-win/
+#   make dist       the Windows programs and README in build/midibas-VERSION-win32.zip
+#   make install    install the programs and man pages under PREFIX
+#                   (default /usr/local)
 #   make test-asan  build with ASan and UBSan (clang++) into build-asan/ and
 #                   run the whole suite against that build
-#   make fuzz       build the fuzz target into build-fuzz/ and run it for
-#                   FUZZ_TIME seconds (default 60) from tests/fuzz/corpus
+#   make fuzz       build the fuzz targets into build-fuzz/ and run each for
+#                   FUZZ_TIME seconds (default 60) from its tests/*/fuzz/corpus
 #   make bench      measure against the floor (see BENCHMARKS.md)
 #   make clean      remove every build folder
 
@@ -58,19 +60,28 @@ test-asan:
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) --output-on-failure
 
+# The fuzz targets and their seed corpora.
+FUZZ_TARGETS := midibas/fuzz/fuzz_run prep/fuzz/fuzz_prep play/fuzz/fuzz_play
+
 fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $(SANITIZE)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -DMIDIBAS_TESTS=OFF -DMIDIBAS_FUZZ=ON
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_run
-	rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus build-fuzz/crashes
-	cd build-fuzz && ./tests/midibas/fuzz/fuzz_run -max_total_time=$(FUZZ_TIME) -max_len=70000 \
-	  -print_final_stats=1 -artifact_prefix=crashes/ corpus ../tests/midibas/fuzz/corpus
+	cmake --build build-fuzz -j $(JOBS) --target $(notdir $(FUZZ_TARGETS))
+	set -e; for t in $(FUZZ_TARGETS); do \
+	  name=$$(basename $$t); dir=$$(dirname $$t); \
+	  rm -rf build-fuzz/corpus-$$name && mkdir -p build-fuzz/corpus-$$name build-fuzz/crashes; \
+	  echo "fuzzing $$name for $(FUZZ_TIME) s"; \
+	  (cd build-fuzz && ./tests/$$t -max_total_time=$(FUZZ_TIME) -max_len=70000 \
+	    -print_final_stats=1 -artifact_prefix=crashes/$$name- corpus-$$name ../tests/$$dir/corpus); \
+	done
 
 bench:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j $(JOBS) --target bench_tools
 	sh bench/run.sh build $(BENCH_RUNS)
+	sh bench/prep/run.sh build
+	sh bench/play/run.sh build
 
 install: build
 	cmake --install build --prefix $(PREFIX)

@@ -1,0 +1,44 @@
+// Command-line options of the companion programs, in the usual forms:
+// "-x", "-x VALUE", "-xVALUE", "--long", "--long VALUE", "--long=VALUE";
+// short flags may be grouped ("-qv"); "--" ends the options, and a lone "-"
+// is an operand.
+#ifndef MIDIBAS_SHARED_CLI_H
+#define MIDIBAS_SHARED_CLI_H
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct OptionSpec {
+  char short_name;    // '\0' when the option has only a long form
+  const char *long_name;
+  bool takes_value;
+};
+
+struct Option {
+  std::string name;   // the long name, without dashes
+  std::string value;  // "" for a flag
+};
+
+struct Parsed {
+  std::vector<Option> options;      // in the order given
+  std::vector<std::string> operands;
+  std::string error;                // non-empty: a usage error, said in words
+};
+
+// Parses args (without the program name) against the known options.
+Parsed parse(const std::vector<std::string> &args, const std::vector<OptionSpec> &specs);
+
+// Numbers as the options take them: optional sign, digits, and for decimals
+// a fraction after a point. The whole text must be the number. False when
+// it is not, or lies outside [min, max].
+bool parse_int(const std::string &text, long min, long max, long *out);
+bool parse_decimal(const std::string &text, double min, double max, double *out);
+
+// m:ss of a duration in seconds, rounded to the nearest second.
+std::string minutes_seconds(double seconds);
+
+}  // namespace cli
+
+#endif
