@@ -94,16 +94,24 @@ std::vector<std::string> Sandbox::files() const {
 
 Result Sandbox::run(const std::string &name, const std::vector<std::string> &args,
                     const Options &o) const {
+  std::string bin = env("MIDIBAS_BIN") ? env("MIDIBAS_BIN") : ".";
+  if (windows())
+    return run_program({"wine", bin + "/" + name + ".exe"}, args, o);
+  return run_program({bin + "/" + name}, args, o);
+}
+
+Result Sandbox::run_linux(const std::string &name, const std::vector<std::string> &args,
+                          const Options &o) const {
+  const char *bin = windows() ? env("MIDIBAS_LINUX_BIN") : env("MIDIBAS_BIN");
+  return run_program({std::string(bin ? bin : ".") + "/" + name}, args, o);
+}
+
+Result Sandbox::run_program(const std::vector<std::string> &command,
+                            const std::vector<std::string> &args, const Options &o) const {
   std::vector<std::string> argv;
   if (o.as_user && geteuid() == 0)
     argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  std::string bin = env("MIDIBAS_BIN") ? env("MIDIBAS_BIN") : ".";
-  if (windows()) {
-    argv.push_back("wine");
-    argv.push_back(bin + "/" + name + ".exe");
-  } else {
-    argv.push_back(bin + "/" + name);
-  }
+  argv.insert(argv.end(), command.begin(), command.end());
   argv.insert(argv.end(), args.begin(), args.end());
 
   // Standard error goes to a file outside the folder, so that the folder

@@ -5,7 +5,8 @@
 // The programs are found through the environment: MIDIBAS_BIN names the
 // folder that holds them (midibas, midibas-prep, midibas-play). With
 // MIDIBAS_WINE set, the folder holds the Windows programs (NAME.exe) and
-// each is run under wine.
+// each is run under wine; MIDIBAS_LINUX_BIN then names the Linux programs'
+// folder, so a test can compare the two builds' outputs.
 #ifndef MIDIBAS_TESTS_HARNESS_H
 #define MIDIBAS_TESTS_HARNESS_H
 
@@ -63,6 +64,15 @@ protected:
   // midibas-play) in the folder with the given arguments.
   Result run(const std::string &name, const std::vector<std::string> &args,
              const Options &o = Options()) const;
+
+  // The same with the Linux build of the program, also when the tests
+  // under way are the Windows builds'.
+  Result run_linux(const std::string &name, const std::vector<std::string> &args,
+                   const Options &o = Options()) const;
+
+private:
+  Result run_program(const std::vector<std::string> &command,
+                     const std::vector<std::string> &args, const Options &o) const;
 };
 
 }  // namespace harness
