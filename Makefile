@@ -25,7 +25,7 @@ FUZZ_TIME ?= 60
 BENCH_RUNS ?= 21
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
-.PHONY: all build demo test test-asan fuzz bench windows install clean
+.PHONY: all build demo test test-asan fuzz bench windows dist install clean
 
 all: build
 
@@ -33,17 +33,29 @@ build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j $(JOBS)
 
+# The whole chain on a MIDI file of the usual kind: prepare it, convert it
+# (midibas waits for Enter at the end), and render the listing to sound.
 demo: build
-	mkdir -p build/demo
-	cd build/demo && ../midibas ../../examples/ode-to-joy.mid
+	rm -rf build/demo && mkdir -p build/demo
+	cd build/demo && ../midibas-prep ../../examples/twinkle.mid
+	cd build/demo && ../midibas twinkle.tvc.mid
+	cd build/demo && ../midibas-play
+	@echo
+	@echo "made in build/demo:"
+	@echo "  twinkle.tvc.mid  the melody, prepared for midibas"
+	@echo "  tvcsound.txt     the BASIC listing for the target machine"
+	@echo "  tvcsound.wav     how the listing sounds on the target"
 
 windows:
 	cmake -S . -B build-win -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake -DMIDIBAS_DIST_DIR=$(CURDIR)/build
 	cmake --build build-win -j $(JOBS)
 
+dist: windows
+	cmake --build build-win --target dist
+
 ifneq ($(and $(MINGW),$(WINE)),)
-test: windows
+test: dist
 test: WIN_FLAG := -DMIDIBAS_WIN_DIR=$(WIN_DIR)
 else
 test: WIN_FLAG := -UMIDIBAS_WIN_DIR
