@@ -33,7 +33,7 @@ std::string read_all(int fd) {
 
 }  // namespace
 
-bool windows() { return env("MIDIBAS_WINE") != nullptr; }
+bool windows() { return env("MIDIBAS_WINE_BIN") != nullptr; }
 
 std::string slurp(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
@@ -55,7 +55,8 @@ bool ordinary_user_available() {
 }
 
 void Sandbox::SetUp() {
-  ASSERT_TRUE(env("MIDIBAS_BIN")) << "MIDIBAS_BIN names the folder of the programs to test";
+  ASSERT_TRUE(env("MIDIBAS_BIN") || env("MIDIBAS_WINE_BIN"))
+      << "MIDIBAS_BIN or MIDIBAS_WINE_BIN names the folder of the programs to test";
   char tmpl[] = "/tmp/midibas-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   dir = tmpl;
@@ -94,16 +95,16 @@ std::vector<std::string> Sandbox::files() const {
 
 Result Sandbox::run(const std::string &name, const std::vector<std::string> &args,
                     const Options &o) const {
-  std::string bin = env("MIDIBAS_BIN") ? env("MIDIBAS_BIN") : ".";
   if (windows())
-    return run_program({"wine", bin + "/" + name + ".exe"}, args, o);
-  return run_program({bin + "/" + name}, args, o);
+    return run_program({"wine", std::string(env("MIDIBAS_WINE_BIN")) + "/" + name + ".exe"}, args,
+                       o);
+  return run_linux(name, args, o);
 }
 
 Result Sandbox::run_linux(const std::string &name, const std::vector<std::string> &args,
                           const Options &o) const {
-  const char *bin = windows() ? env("MIDIBAS_LINUX_BIN") : env("MIDIBAS_BIN");
-  return run_program({std::string(bin ? bin : ".") + "/" + name}, args, o);
+  const char *bin = env("MIDIBAS_BIN");
+  return run_program({std::string(bin ? bin : MIDIBAS_LINUX_BIN) + "/" + name}, args, o);
 }
 
 Result Sandbox::run_program(const std::vector<std::string> &command,

@@ -3,10 +3,11 @@
 // output, standard error and the exit status.
 //
 // The programs are found through the environment: MIDIBAS_BIN names the
-// folder that holds them (midibas, midibas-prep, midibas-play). With
-// MIDIBAS_WINE set, the folder holds the Windows programs (NAME.exe) and
-// each is run under wine; MIDIBAS_LINUX_BIN then names the Linux programs'
-// folder, so a test can compare the two builds' outputs.
+// folder that holds the Linux programs (midibas, midibas-prep,
+// midibas-play); MIDIBAS_WINE_BIN instead names the folder of the Windows
+// programs (NAME.exe), each then run under wine. The Linux build's folder
+// is also known from the build, so a test under wine can compare the two
+// builds' outputs.
 #ifndef MIDIBAS_TESTS_HARNESS_H
 #define MIDIBAS_TESTS_HARNESS_H
 
