@@ -1,0 +1,131 @@
+#include "app.h"
+
+#include "options.h"
+#include "prepare.h"
+#include "sys.h"
+#include "version.h"
+
+namespace prep {
+
+namespace {
+
+const char PREFIX[] = "midibas-prep: ";
+
+void say(const std::string &line) { sys::write_err(PREFIX + line + "\r\n"); }
+
+void say_all(const std::vector<std::string> &warnings, const std::string &input) {
+  for (const std::string &w : warnings)
+    say("warning: " + input + ": damaged file: " + w + "; read as far as it goes");
+}
+
+int usage_error(const std::string &why) {
+  say(why);
+  say("try 'midibas-prep --help'");
+  return 2;
+}
+
+bool read_input(const std::string &path, std::string *bytes) {
+  sys::Status st = sys::read_file(path, bytes);
+  if (!st.ok)
+    say("cannot read " + path + ": " + st.why);
+  return st.ok;
+}
+
+int list(const Command &c) {
+  std::string bytes;
+  if (!read_input(c.input, &bytes))
+    return 1;
+  Listed l = list_channels(bytes, c.settings);
+  if (!l.ok) {
+    say(c.input + ": " + l.error);
+    return 1;
+  }
+  if (!c.settings.quiet)
+    say_all(l.warnings, c.input);
+  if (!sys::write_out(l.table)) {
+    say("cannot write to standard output");
+    return 1;
+  }
+  return 0;
+}
+
+int convert(const Command &c) {
+  if (sys::same_file(c.input, c.output)) {
+    say("the output " + c.output + " is the input file; give another OUTPUT");
+    return 1;
+  }
+  std::string bytes;
+  if (!read_input(c.input, &bytes))
+    return 1;
+  Prepared p = prepare(bytes, c.settings);
+  if (!p.ok) {
+    say(c.input + ": " + p.error);
+    return 1;
+  }
+  if (!c.settings.quiet)
+    say_all(p.warnings, c.input);
+  sys::Status st = sys::write_file_whole(c.output, p.file);
+  if (!st.ok) {
+    say("cannot write " + c.output + ": " + st.why);
+    return 1;
+  }
+  if (!c.settings.quiet) {
+    say(c.output + ": " + summary(p, c.settings));
+    std::string note = reach_note(p, c.settings);
+    if (!note.empty())
+      say("warning: " + note);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string help_text() {
+  return "Usage: midibas-prep [OPTIONS] INPUT [OUTPUT]\r\n"
+         "Turns a standard MIDI file into the form midibas reads: one channel's\r\n"
+         "melody as a single line, timed in the target's duration units.\r\n"
+         "OUTPUT defaults to INPUT's name without its extension plus .tvc.mid,\r\n"
+         "in the current folder. Run `midibas OUTPUT` on it with no transpose.\r\n"
+         "\r\n"
+         "  -l, --list            print the channels table and exit\r\n"
+         "  -c, --channel N|auto  the channel, 1 to 16 (default auto)\r\n"
+         "  -t, --transpose N|auto\r\n"
+         "                        semitones, -127 to 127 (default auto: the\r\n"
+         "                        octave shift that puts most notes in range)\r\n"
+         "      --no-fold         drop notes outside MIDI 31..106 instead of\r\n"
+         "                        moving them by octaves\r\n"
+         "  -u, --unit MS         the target's duration unit in milliseconds,\r\n"
+         "                        1 to 1000, decimals allowed (default 20)\r\n"
+         "  -s, --speed PERCENT   10 to 1000 (default 100)\r\n"
+         "      --from TIME       only notes starting at or after TIME\r\n"
+         "      --to TIME         only notes starting before TIME\r\n"
+         "                        (TIME: seconds, m:ss or m:ss.fff)\r\n"
+         "  -q, --quiet           no summary and no warnings\r\n"
+         "  -h, --help            this text\r\n"
+         "  -V, --version         the version\r\n"
+         "\r\n"
+         "auto channel: among channels other than 10 whose line has at least a\r\n"
+         "quarter of the notes of the busiest line, the one whose line lies\r\n"
+         "highest on average (ties: the lower channel).\r\n"
+         "Exit status: 0 done, 1 the input cannot be used or the output cannot\r\n"
+         "be written, 2 a usage error.\r\n";
+}
+
+int run(const std::vector<std::string> &args) {
+  Command c = parse_command(args);
+  switch (c.what) {
+  case Command::HELP:
+    return sys::write_out(help_text()) ? 0 : 1;
+  case Command::VERSION:
+    return sys::write_out("midibas-prep " MIDIBAS_VERSION "\r\n") ? 0 : 1;
+  case Command::USAGE_ERROR:
+    return usage_error(c.error);
+  case Command::LIST:
+    return list(c);
+  case Command::RUN:
+    break;
+  }
+  return convert(c);
+}
+
+}  // namespace prep

@@ -1,0 +1,36 @@
+#include "line.h"
+
+namespace prep {
+
+Line extract_line(const Note *first, const Note *last, const Window &window) {
+  Line line;
+  line.notes.reserve((size_t)(last - first));
+  bool have_tick = false;
+  uint64_t tick = 0;
+  for (const Note *n = first; n != last; n++) {
+    if (n->start < window.from || n->start >= window.to)
+      continue;
+    // Notes at one tick come highest first: the rest of them are chord
+    // notes under it.
+    if (have_tick && n->tick == tick) {
+      line.left_out++;
+      continue;
+    }
+    have_tick = true;
+    tick = n->tick;
+    if (!line.notes.empty()) {
+      LineNote &cur = line.notes.back();
+      bool sounding = n->start < cur.end;
+      if (sounding && n->key < cur.key) {
+        line.left_out++;
+        continue;
+      }
+      if (sounding)
+        cur.end = n->start;
+    }
+    line.notes.push_back({n->start, n->end, n->key, n->velocity});
+  }
+  return line;
+}
+
+}  // namespace prep

@@ -1,0 +1,41 @@
+// The line: one channel's melody as a sequence of notes that never
+// overlap. At one tick only the highest starting note counts; a lower note
+// that starts while the current one sounds is left out; a note at or above
+// it cuts the current one and takes over.
+#ifndef MIDIBAS_PREP_LINE_H
+#define MIDIBAS_PREP_LINE_H
+
+#include <stddef.h>
+
+#include <vector>
+
+#include "notes.h"
+
+namespace prep {
+
+struct LineNote {
+  double start;  // seconds
+  double end;    // seconds, cut at the next line note when it takes over
+  int key;
+  int velocity;
+};
+
+struct Line {
+  std::vector<LineNote> notes;
+  size_t left_out = 0;  // notes of the window under higher ones
+};
+
+// The time window of the notes that may start a line note: from <= start
+// < to, in the file's seconds.
+struct Window {
+  double from = 0.0;
+  double to = 1e300;
+};
+
+// Builds the line from [first, last): one channel's notes in pair_notes'
+// order.
+Line extract_line(const Note *first, const Note *last, const Window &window);
+
+}  // namespace prep
+
+#endif

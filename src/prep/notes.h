@@ -1,0 +1,33 @@
+// Notes from the reader's events: each Note On paired with the Note Off
+// (or Note On of velocity 0) that ends it.
+#ifndef MIDIBAS_PREP_NOTES_H
+#define MIDIBAS_PREP_NOTES_H
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "smf.h"
+#include "tempo.h"
+
+namespace prep {
+
+struct Note {
+  uint64_t tick;   // start
+  double start;    // seconds
+  double end;      // seconds
+  uint16_t track;
+  uint8_t channel; // 0 to 15
+  uint8_t key;
+  uint8_t velocity;
+};
+
+// The song's notes, ordered by channel, then start tick, then key from the
+// highest down. A Note On on a key that still sounds on its channel ends
+// the earlier note there; a note still sounding at its track's end ends
+// there.
+std::vector<Note> pair_notes(const Song &song, const TempoMap &tempo);
+
+}  // namespace prep
+
+#endif

@@ -1,0 +1,45 @@
+// The time plan: the line's notes as the pairs the target plays, each
+// lasting 5 to 56 units (duration I = units - 4, 1 to 52).
+#ifndef MIDIBAS_PREP_PLAN_H
+#define MIDIBAS_PREP_PLAN_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "line.h"
+
+namespace prep {
+
+enum : int { PAIR_MIN = 5, PAIR_MAX = 56 };
+
+struct Pair {
+  uint8_t key;       // 31 to 106; for a silent pair, the key it follows
+  uint8_t velocity;  // 0: a silent pair
+  uint8_t units;     // 5 to 56
+  bool restrike;     // the same note struck again
+};
+
+// The most pairs one output carries (about 12 MB of stream), far past what
+// midibas reads; a plan that needs more is refused as a whole.
+enum : size_t { MAX_PAIRS = 4000000 };
+
+struct Plan {
+  bool too_long = false;  // more than MAX_PAIRS pairs would be needed
+  std::vector<Pair> pairs;
+  size_t struck_again = 0;
+  long long units = 0;   // the whole tune on the target
+};
+
+// Plans the notes (seconds, ordered, not overlapping) on the target's clock
+// of `unit` seconds, the tune starting at the first note. Note by note,
+// with S the clock: the note lasts max(5, round(end - S)) units, where its
+// end is the next start when the rest after it would come out under 5
+// units; the rest lasts round(next start - S) units when that is 5 or more.
+// Each is split into pairs of 5 to 56 units.
+Plan make_plan(const std::vector<LineNote> &notes, double unit);
+
+}  // namespace prep
+
+#endif

@@ -1,0 +1,139 @@
+#include "prepare.h"
+
+#include "cli.h"
+#include "names.h"
+#include "notes.h"
+#include "pitch.h"
+#include "smf.h"
+#include "survey.h"
+#include "tempo.h"
+
+namespace prep {
+
+namespace {
+
+// The file read and its notes paired, or why not.
+struct Loaded {
+  ReadResult read;
+  std::vector<Note> notes;
+};
+
+Loaded load(const std::string &input) {
+  Loaded l;
+  l.read = read_smf((const uint8_t *)input.data(), input.size());
+  if (l.read.ok) {
+    TempoMap tempo(l.read.song.division, l.read.song.tempos);
+    l.notes = pair_notes(l.read.song, tempo);
+  }
+  return l;
+}
+
+std::string target_time(long long units, const Settings &s) {
+  return cli::minutes_seconds((double)units * s.unit.ms() / 1000.0);
+}
+
+}  // namespace
+
+Prepared prepare(const std::string &input, const Settings &settings) {
+  Prepared p;
+  Loaded l = load(input);
+  if (!l.read.ok) {
+    p.error = l.read.error;
+    return p;
+  }
+  p.warnings = damage_words(l.read.song.damage);
+  int channel = settings.channel;
+  if (channel == 0) {
+    int fixed = settings.auto_transpose ? 0 : settings.transpose;
+    channel = auto_channel(survey(l.read.song, l.notes, settings.window, &fixed));
+    if (channel == 0) {
+      p.error = "no channel other than 10 has notes" +
+                std::string(settings.window.from > 0.0 || settings.window.to < 1e300
+                                ? " in the --from/--to window" : "") +
+                "; --channel 10 takes the drums";
+      return p;
+    }
+  }
+  p.channel = channel;
+  p.program = first_program(l.read.song, channel);
+  Span span = channel_notes(l.notes, channel);
+  Line line = extract_line(span.first, span.last, settings.window);
+  if (line.notes.empty()) {
+    p.error = "channel " + std::to_string(channel) + " has no notes" +
+              (span.first != span.last ? " in the --from/--to window" : "");
+    return p;
+  }
+  p.left_out = line.left_out;
+  p.shift = settings.auto_transpose ? auto_shift(line.notes) : settings.transpose;
+  PitchResult pitch = apply_pitch(line.notes, p.shift, settings.fold);
+  p.folded = pitch.folded;
+  p.dropped = pitch.dropped;
+  if (line.notes.empty()) {
+    p.error = "no note of channel " + std::to_string(channel) +
+              " lies in the table's range (MIDI 31 to 106) at this shift";
+    return p;
+  }
+  double unit_seconds = settings.unit.ms() / 1000.0 * settings.speed / 100.0;
+  p.plan = make_plan(line.notes, unit_seconds);
+  if (p.plan.too_long) {
+    p.error = "the tune would need more than " + std::to_string((size_t)MAX_PAIRS) +
+              " pairs; --from and --to pick a part";
+    return p;
+  }
+  p.file = write_output(p.plan.pairs, choose_timing(settings.unit),
+                        "midibas-prep channel " + std::to_string(channel));
+  p.reach = midibas_reach(p.file);
+  p.ok = true;
+  return p;
+}
+
+Listed list_channels(const std::string &input, const Settings &settings) {
+  Listed r;
+  Loaded l = load(input);
+  if (!l.read.ok) {
+    r.error = l.read.error;
+    return r;
+  }
+  r.warnings = damage_words(l.read.song.damage);
+  int fixed = settings.auto_transpose ? 0 : settings.transpose;
+  int pick_channel = 0;
+  if (settings.channel == 0)
+    pick_channel = auto_channel(survey(l.read.song, l.notes, settings.window, &fixed));
+  std::vector<ChannelInfo> channels =
+      survey(l.read.song, l.notes, settings.window, settings.auto_transpose ? nullptr : &fixed);
+  r.table = list_table(channels, pick_channel);
+  r.ok = true;
+  return r;
+}
+
+std::string summary(const Prepared &p, const Settings &settings) {
+  std::string s = "channel " + std::to_string(p.channel);
+  if (p.channel == 10)
+    s += " (drums)";
+  else if (p.program >= 0)
+    s += std::string(" (") + instrument_name(p.program) + ")";
+  size_t line_notes = 0;
+  for (const Pair &pair : p.plan.pairs)
+    line_notes += pair.velocity != 0 && !pair.restrike;
+  s += ": " + std::to_string(line_notes) + " notes in the line, " + std::to_string(p.left_out) +
+       " left out under higher ones, ";
+  if (settings.fold)
+    s += std::to_string(p.folded) + " folded";
+  else
+    s += std::to_string(p.dropped) + " dropped outside the table";
+  s += ", " + std::to_string(p.plan.struck_again) + " struck again, shift " +
+       (p.shift > 0 ? "+" : "") + std::to_string(p.shift) + ", " +
+       target_time(p.plan.units, settings) + " on the target, ";
+  s += p.reach.whole ? "midibas reads it whole" : "longer than midibas reads";
+  return s;
+}
+
+std::string reach_note(const Prepared &p, const Settings &settings) {
+  if (p.reach.whole)
+    return "";
+  return "the stream is longer than the 60001 bytes midibas reads: its listing ends at " +
+         target_time(p.reach.units, settings) + " of the tune's " +
+         target_time(p.plan.units, settings) + "; --from and --to pick a part";
+}
+
+}  // namespace prep

@@ -1,0 +1,143 @@
+#include "survey.h"
+
+#include <algorithm>
+
+#include "names.h"
+#include "pitch.h"
+
+namespace prep {
+
+namespace {
+
+enum : int { DRUMS = 10 };
+
+std::string printable(const std::string &s) {
+  std::string out;
+  for (char c : s)
+    out += (unsigned char)c < 0x20 || (unsigned char)c >= 0x7F ? '?' : c;
+  return out;
+}
+
+std::string pad_right(std::string s, size_t width) {
+  if (s.size() < width)
+    s.append(width - s.size(), ' ');
+  return s;
+}
+
+std::string pad_left(const std::string &s, size_t width) {
+  return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
+}
+
+std::string track_names(const Song &song, Span span) {
+  std::vector<uint16_t> tracks;
+  for (const Note *n = span.first; n != span.last; n++)
+    tracks.push_back(n->track);
+  std::sort(tracks.begin(), tracks.end());
+  tracks.erase(std::unique(tracks.begin(), tracks.end()), tracks.end());
+  std::string out;
+  for (uint16_t t : tracks) {
+    if (t >= song.track_names.size() || song.track_names[t].empty())
+      continue;
+    if (!out.empty())
+      out += ", ";
+    out += printable(song.track_names[t]);
+  }
+  return out.size() > 60 ? out.substr(0, 57) + "..." : out;
+}
+
+}  // namespace
+
+Span channel_notes(const std::vector<Note> &notes, int channel) {
+  auto lo = std::lower_bound(notes.begin(), notes.end(), channel - 1,
+                             [](const Note &n, int c) { return n.channel < c; });
+  auto hi = std::upper_bound(lo, notes.end(), channel - 1,
+                             [](int c, const Note &n) { return c < n.channel; });
+  Span s;
+  s.first = notes.data() + (lo - notes.begin());
+  s.last = notes.data() + (hi - notes.begin());
+  return s;
+}
+
+int first_program(const Song &song, int channel) {
+  int program = -1;
+  uint64_t when = 0;
+  for (const ChannelEvent &e : song.events)
+    if (e.kind == 0xC0 && e.channel == channel - 1 && (program < 0 || e.tick < when)) {
+      program = e.data1;
+      when = e.tick;
+    }
+  return program;
+}
+
+std::vector<ChannelInfo> survey(const Song &song, const std::vector<Note> &notes,
+                                const Window &window, const int *shift) {
+  std::vector<ChannelInfo> out;
+  for (int ch = 1; ch <= 16; ch++) {
+    Span span = channel_notes(notes, ch);
+    if (span.first == span.last)
+      continue;
+    ChannelInfo info;
+    info.channel = ch;
+    info.notes = (size_t)(span.last - span.first);
+    for (const Note *n = span.first; n != span.last; n++) {
+      info.lowest = std::min<int>(info.lowest, n->key);
+      info.highest = std::max<int>(info.highest, n->key);
+    }
+    info.program = first_program(song, ch);
+    info.tracks = track_names(song, span);
+    Line line = extract_line(span.first, span.last, window);
+    info.line_notes = line.notes.size();
+    long long sum = 0;
+    for (const LineNote &n : line.notes)
+      sum += n.key;
+    info.line_mean = line.notes.empty() ? 0.0 : (double)sum / (double)line.notes.size();
+    info.shift = shift != nullptr ? *shift : auto_shift(line.notes);
+    for (const Note *n = span.first; n != span.last; n++)
+      info.in_range += n->key + info.shift >= LOWEST_KEY && n->key + info.shift <= HIGHEST_KEY;
+    out.push_back(info);
+  }
+  return out;
+}
+
+int auto_channel(const std::vector<ChannelInfo> &channels) {
+  size_t busiest = 0;
+  for (const ChannelInfo &c : channels)
+    if (c.channel != DRUMS)
+      busiest = std::max(busiest, c.line_notes);
+  if (busiest == 0)
+    return 0;
+  int pick = 0;
+  double best = 0.0;
+  for (const ChannelInfo &c : channels) {
+    if (c.channel == DRUMS || c.line_notes == 0 || c.line_notes * 4 < busiest)
+      continue;
+    if (pick == 0 || c.line_mean > best) {
+      pick = c.channel;
+      best = c.line_mean;
+    }
+  }
+  return pick;
+}
+
+std::string list_table(const std::vector<ChannelInfo> &channels, int pick) {
+  std::string s = "  ch  notes   line  low   high  shift  in range  instrument                 tracks\r\n";
+  for (const ChannelInfo &c : channels) {
+    std::string instrument =
+        c.channel == DRUMS ? "(drums)" : c.program < 0 ? "-" : instrument_name(c.program);
+    std::string shift = c.shift > 0 ? "+" + std::to_string(c.shift) : std::to_string(c.shift);
+    std::string row = (c.channel == pick ? "* " : "  ") + pad_left(std::to_string(c.channel), 2) +
+                      pad_left(std::to_string(c.notes), 7) +
+                      pad_left(std::to_string(c.line_notes), 7) + "  " +
+                      pad_right(note_name(c.lowest), 6) + pad_right(note_name(c.highest), 6) +
+                      pad_left(shift, 5) + pad_left(std::to_string(c.in_range), 10) + "  " +
+                      pad_right(instrument, 27) + c.tracks;
+    while (!row.empty() && row.back() == ' ')
+      row.pop_back();
+    s += row + "\r\n";
+  }
+  if (pick != 0)
+    s += "* the channel --channel auto takes\r\n";
+  return s;
+}
+
+}  // namespace prep

@@ -1,0 +1,55 @@
+// The channel survey: what each channel holds, for --list and for the
+// automatic pick. The pick: among the channels other than 10 whose line
+// has at least a quarter of the notes of the busiest such line, the one
+// whose line lies highest on average; ties go to the lower channel.
+#ifndef MIDIBAS_PREP_SURVEY_H
+#define MIDIBAS_PREP_SURVEY_H
+
+#include <stddef.h>
+
+#include <string>
+#include <vector>
+
+#include "line.h"
+#include "notes.h"
+#include "smf.h"
+
+namespace prep {
+
+struct ChannelInfo {
+  int channel = 0;          // 1 to 16
+  size_t notes = 0;
+  int lowest = 127, highest = 0;
+  int program = -1;         // its first program change, -1 if none
+  std::string tracks;       // names of the tracks its notes are in
+  size_t line_notes = 0;    // notes of its line in the window
+  double line_mean = 0.0;   // the line's average key
+  int shift = 0;            // the shift its line would get
+  size_t in_range = 0;      // its notes inside the table after the shift
+};
+
+// The notes of one channel inside pair_notes' order.
+struct Span {
+  const Note *first = nullptr;
+  const Note *last = nullptr;
+};
+Span channel_notes(const std::vector<Note> &notes, int channel);
+
+// One entry per channel with notes, in channel order. `shift` is the
+// shift to survey with, or nullptr for each line's automatic one.
+std::vector<ChannelInfo> survey(const Song &song, const std::vector<Note> &notes,
+                                const Window &window, const int *shift);
+
+// The automatic pick among the surveyed channels: a channel, or 0 when
+// none other than 10 has notes in the window.
+int auto_channel(const std::vector<ChannelInfo> &channels);
+
+// The first program change of a channel (1 to 16) by time, or -1.
+int first_program(const Song &song, int channel);
+
+// The --list table, CR LF lines.
+std::string list_table(const std::vector<ChannelInfo> &channels, int pick);
+
+}  // namespace prep
+
+#endif

@@ -1,0 +1,168 @@
+#include "writer.h"
+
+#include <cmath>
+
+namespace prep {
+
+namespace {
+
+enum : size_t { MIDIBAS_LOADS = 60001, SEARCH_FROM = 21 };
+
+long long pow10(int n) {
+  long long p = 1;
+  while (n-- > 0)
+    p *= 10;
+  return p;
+}
+
+bool has_status_byte(uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; i++)
+    if (((v >> (8 * i)) & 0xFF) == 0x90)
+      return true;
+  return false;
+}
+
+void put32(std::string &s, size_t at, uint32_t v) {
+  s[at] = (char)(v >> 24);
+  s[at + 1] = (char)(v >> 16);
+  s[at + 2] = (char)(v >> 8);
+  s[at + 3] = (char)v;
+}
+
+}  // namespace
+
+double Unit::ms() const { return (double)mantissa / (double)pow10(decimals); }
+
+Timing choose_timing(const Unit &unit) {
+  // 5 ticks are one unit: tempo = division * unit_ms * 1000 / 5, that is
+  // division * mantissa * 200 / 10^decimals microseconds per quarter.
+  const long long scale = pow10(unit.decimals);
+  for (long long d = 1; d <= 0x7FFF; d++) {
+    long long num = d * unit.mantissa * 200;
+    if (num % scale != 0)
+      continue;
+    long long tempo = num / scale;
+    if (tempo > 0xFFFFFF)
+      break;
+    if (tempo >= 1 && !has_status_byte((uint32_t)tempo, 3))
+      return {(uint16_t)d, (uint32_t)tempo, true};
+  }
+  // No division makes it exact: the nearest tempo over all divisions.
+  Timing best{1, 1, false};
+  double best_error = 1e300;
+  for (long long d = 1; d <= 0x7FFF; d++) {
+    double want = (double)d * (double)unit.mantissa * 200.0 / (double)scale;
+    long long tempo = std::llround(want);
+    if (tempo > 0xFFFFFF)
+      break;
+    if (tempo < 1 || has_status_byte((uint32_t)tempo, 3))
+      continue;
+    double error = (double)tempo > want ? ((double)tempo - want) / want : (want - (double)tempo) / want;
+    if (error < best_error) {
+      best_error = error;
+      best = {(uint16_t)d, (uint32_t)tempo, false};
+    }
+  }
+  return best;
+}
+
+int delta_bytes(int duration, uint8_t out[2]) {
+  // midibas takes a delta of W as duration W / 5 + 1.
+  if (duration <= 25) {
+    out[0] = (uint8_t)(5 * (duration - 1) + 2);
+    return 1;
+  }
+  // 128 + n and 129 + n must both lie in 5(I-1) .. 5I-1.
+  int n = 5 * duration - 131;
+  n = n < 0 ? 0 : n > 127 ? 127 : n;
+  out[0] = 0x81;
+  out[1] = (uint8_t)n;
+  return 2;
+}
+
+std::string write_output(const std::vector<Pair> &pairs, const Timing &timing,
+                         const std::string &name) {
+  std::string s;
+  s.reserve(64 + name.size() + pairs.size() * 8);
+  s.append("MThd\0\0\0\x06\0\0\0\x01", 12);
+  s += (char)(timing.division >> 8);
+  s += (char)timing.division;
+  s.append("MTrk\0\0\0\0", 8);
+  // The name, one space longer when the track length's low byte would
+  // read as the status byte.
+  std::string title = name.substr(0, 100);
+  for (char &c : title)
+    if ((unsigned char)c >= 0x80 || c == 0)
+      c = '?';
+  for (;;) {
+    std::string t = s;
+    t.append("\0\xFF\x03", 3);
+    t += (char)title.size();
+    t += title;
+    t.append("\0\xFF\x51\x03", 4);
+    t += (char)(timing.tempo >> 16);
+    t += (char)(timing.tempo >> 8);
+    t += (char)timing.tempo;
+    t.append("\0\x90", 2);
+    for (size_t i = 0; i < pairs.size(); i++) {
+      const Pair &p = pairs[i];
+      bool last = i + 1 == pairs.size();
+      bool next_restrike = !last && pairs[i + 1].restrike;
+      bool next_silent = !last && pairs[i + 1].velocity == 0;
+      if (p.restrike) {
+        t += (char)p.key;
+        t.append("\0\0", 2);
+      }
+      t += (char)p.key;
+      t += (char)p.velocity;
+      uint8_t d[2];
+      t.append((const char *)d, (size_t)delta_bytes(p.units - 4, d));
+      // A note ends with a release of delta 0 unless a rest (whose first
+      // pair is itself the release) or a strike of the same note follows.
+      if (p.velocity != 0 && !next_restrike && !next_silent) {
+        t += (char)p.key;
+        t.append("\0\0", 2);
+      }
+    }
+    t.append("\xFF\x2F\x00", 3);
+    uint32_t track_len = (uint32_t)(t.size() - 22);
+    if ((track_len & 0xFF) == 0x90) {
+      title += ' ';
+      continue;
+    }
+    put32(t, 18, track_len);
+    return t;
+  }
+}
+
+Reach midibas_reach(const std::string &file) {
+  // Follows midibas: the status byte, then triples while three more bytes
+  // lie inside what it loaded; bytes past the load read as 0.
+  size_t loaded = file.size() < MIDIBAS_LOADS ? file.size() : MIDIBAS_LOADS;
+  auto at = [&](size_t i) -> uint8_t { return i < loaded ? (uint8_t)file[i] : 0; };
+  size_t pos = SEARCH_FROM;
+  while (pos < loaded && at(pos) != 0x90)
+    pos++;
+  Reach r{false, 0};
+  if (pos >= loaded)
+    return r;
+  for (;;) {
+    if (pos + 3 > loaded)
+      return r;
+    uint8_t a = at(pos + 1), b = at(pos + 2), c = at(pos + 3), c2 = at(pos + 4);
+    pos += 3;
+    if (a == 0xFF && b == 0x2F && c == 0) {
+      r.whole = true;
+      return r;
+    }
+    unsigned w = c;
+    if (c == 0x81) {
+      pos++;
+      w = 129u + c2;
+    }
+    if (c != 0 && a >= 31 && a <= 106)
+      r.units += w / 5 + 1 + 4;
+  }
+}
+
+}  // namespace prep
