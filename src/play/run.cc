@@ -1,0 +1,107 @@
+#include "run.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "cli.h"
+#include "listing.h"
+#include "options.h"
+#include "score.h"
+#include "synth.h"
+#include "sys.h"
+#include "version.h"
+#include "wav.h"
+
+namespace play {
+
+namespace {
+
+const char PROGRAM[] = "midibas-play";
+
+void say(const std::string &line) { sys::write_err(std::string(PROGRAM) + ": " + line + "\r\n"); }
+
+int fail(const std::string &line) {
+  say(line);
+  return EXIT_FAILED;
+}
+
+std::string listing_fault(const std::string &listing, const ListingError &e) {
+  if (e.line.empty())
+    return listing + ": " + e.what;
+  return listing + " line " + e.line + ": " + e.what;
+}
+
+std::string summary(const Score &score, long rate, const std::string &wav) {
+  size_t notes = 0;
+  for (const Note &n : score.notes)
+    if (audible(n.pitch, rate))
+      notes++;
+  size_t pairs = score.notes.size(), rests = pairs - notes;
+  double seconds = (double)score.samples / (double)rate;
+  return std::to_string(pairs) + (pairs == 1 ? " pair, " : " pairs, ") + std::to_string(notes) +
+         (notes == 1 ? " note, " : " notes, ") + std::to_string(rests) +
+         (rests == 1 ? " rest, " : " rests, ") + cli::minutes_seconds(seconds) + " -> " + wav;
+}
+
+// The WAV file's bytes for the score; false when it cannot be held.
+bool sound(const Score &score, long rate, std::string *file, std::string *why) {
+  if (score.samples > WAV_MAX_SAMPLES) {
+    *why = "the tune lasts " + cli::minutes_seconds((double)score.samples / (double)rate) +
+           ", more than a WAV file holds at this rate";
+    return false;
+  }
+  try {
+    *file = wav_file(score.samples, rate);
+  } catch (const std::bad_alloc &) {
+    *why = "not enough memory for the WAV file";
+    return false;
+  } catch (const std::length_error &) {
+    *why = "not enough memory for the WAV file";
+    return false;
+  }
+  render(score, rate, reinterpret_cast<unsigned char *>(&(*file)[WAV_HEADER]));
+  return true;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string> &args) {
+  ParsedOptions parsed = parse_options(args);
+  if (!parsed.error.empty()) {
+    say(parsed.error);
+    say("see midibas-play --help");
+    return EXIT_USAGE;
+  }
+  const Options &o = parsed.options;
+  if (o.help)
+    return sys::write_out(help_text()) ? EXIT_DONE : EXIT_FAILED;
+  if (o.version)
+    return sys::write_out(std::string(PROGRAM) + " " + MIDIBAS_VERSION + "\r\n") ? EXIT_DONE
+                                                                              : EXIT_FAILED;
+
+  std::string text;
+  sys::Status read = sys::read_file(o.listing, &text);
+  if (!read.ok)
+    return fail("cannot read " + o.listing + ": " + read.why);
+  ReadResult listing = read_listing(text);
+  if (!listing.ok)
+    return fail(listing_fault(o.listing, listing.error));
+  if (sys::same_file(o.listing, o.wav))
+    return fail(o.wav + " is the listing itself; name another WAV file");
+  if (listing.tune.cut_short)
+    say("warning: " + o.listing + " is cut short (no -1 ends it): playing its complete " +
+        "lines, up to line " + listing.tune.last_line);
+
+  Score score = make_score(listing.tune.pairs, o.unit, o.rate);
+  std::string file, why;
+  if (!sound(score, o.rate, &file, &why))
+    return fail(why);
+  sys::Status written = sys::write_file_whole(o.wav, file);
+  if (!written.ok)
+    return fail("cannot write " + o.wav + ": " + written.why);
+  if (!o.quiet)
+    say(summary(score, o.rate, o.wav));
+  return EXIT_DONE;
+}
+
+}  // namespace play

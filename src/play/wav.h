@@ -1,0 +1,22 @@
+// The WAV file: RIFF WAVE, 16-bit PCM, one channel.
+#ifndef MIDIBAS_PLAY_WAV_H
+#define MIDIBAS_PLAY_WAV_H
+
+#include <stdint.h>
+
+#include <string>
+
+namespace play {
+
+enum : unsigned { WAV_HEADER = 44 };
+
+// The most samples a WAV file can hold: its sizes are 32-bit.
+const uint64_t WAV_MAX_SAMPLES = (0xFFFFFFFFull - (WAV_HEADER - 8)) / 2;
+
+// A whole file of `samples` samples: the header filled in and the samples
+// zero, to be written at WAV_HEADER on (16-bit little-endian).
+std::string wav_file(uint64_t samples, long rate);
+
+}  // namespace play
+
+#endif
