@@ -59,6 +59,16 @@ void read_track(Cursor c, uint16_t track, uint64_t base, Song &song) {
     if (c.at_end())
       break;
     uint8_t status = *c.p;
+    if (status < 0x80 && running == 0) {
+      // A data byte with nothing to belong to: what follows up to the next
+      // status byte cannot be read, so the reading picks up there.
+      song.damage |= DAMAGE_NO_RUNNING_STATUS;
+      while (!c.at_end() && *c.p < 0x80)
+        c.p++;
+      if (c.at_end())
+        break;
+      status = *c.p;
+    }
     if (status == 0xFF) {
       c.p++;
       if (c.left() < 1)
@@ -99,11 +109,6 @@ void read_track(Cursor c, uint16_t track, uint64_t base, Song &song) {
     if (status >= 0x80) {
       running = status;
       c.p++;
-    } else if (running == 0) {
-      // A data byte with nothing to belong to: pass over it.
-      song.damage |= DAMAGE_NO_RUNNING_STATUS;
-      c.p++;
-      continue;
     }
     unsigned n = data_bytes(running);
     if (c.left() < n)
