@@ -195,6 +195,8 @@ Walk walk(const std::vector<DataLine> &lines) {
   return w;
 }
 
+const char CUT_BEFORE_DATA[] = "no complete DATA line: the listing is cut short";
+
 ReadResult failed(const ListingError &e) {
   ReadResult r;
   r.error = e;
@@ -220,7 +222,7 @@ ReadResult read_listing(const std::string &text) {
   // whole, as in a listing edited by hand.
   std::vector<DataLine> lines = data_lines(raw, true);
   if (lines.empty())
-    return failed({"", "no DATA line"});
+    return failed({"", broken ? CUT_BEFORE_DATA : "no DATA line"});
   Walk w = walk(lines);
   if (w.outcome == Outcome::Ended)
     return played(std::move(w), false);
@@ -234,7 +236,7 @@ ReadResult read_listing(const std::string &text) {
   // Cut short: the complete lines only.
   lines = data_lines(raw, false);
   if (lines.empty())
-    return failed({"", "no complete DATA line: the listing is cut short"});
+    return failed({"", CUT_BEFORE_DATA});
   w = walk(lines);
   if (w.outcome == Outcome::Failed)
     return failed(w.error);
