@@ -103,8 +103,14 @@ Status write_file_whole(const std::string &path, const std::string &bytes) {
     return is_folder();
   std::string dir = folder_of(path);
   char tmp[MAX_PATH + 16];
-  if (GetTempFileNameA(dir.empty() ? "." : dir.c_str(), "mbs", 0, tmp) == 0)
-    return failed(GetLastError());
+  if (GetTempFileNameA(dir.empty() ? "." : dir.c_str(), "mbs", 0, tmp) == 0) {
+    DWORD err = GetLastError();
+    // A folder that is not there at all: the same answer as on POSIX.
+    if (err == ERROR_DIRECTORY &&
+        GetFileAttributesA(dir.empty() ? "." : dir.c_str()) == INVALID_FILE_ATTRIBUTES)
+      err = ERROR_PATH_NOT_FOUND;
+    return failed(err);
+  }
   HANDLE h = CreateFileA(tmp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
   if (h == INVALID_HANDLE_VALUE) {
