@@ -1,0 +1,354 @@
+// End-to-end tests: the built midibas-prep in a fresh folder, its output
+// read back by midibas (the chain) and by Debian's python3-mido (an
+// independent reader), messages and exit status compared byte for byte.
+// The same cases run against the Windows build under wine.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "smf_build.h"
+
+namespace {
+
+using harness::crlf;
+using harness::Options;
+using harness::Result;
+using smfb::Track;
+
+const char MIDO[] = "/usr/bin/python3";
+
+// Runs a small Python program over a file with mido; its printed lines.
+std::vector<std::string> python_lines(const std::string &code, const std::string &file) {
+  std::string cmd = std::string(MIDO) + " -c '" + code + "' '" + file + "' 2>&1";
+  std::vector<std::string> lines;
+  FILE *p = popen(cmd.c_str(), "r");
+  if (p == nullptr)
+    return {"popen failed"};
+  char buf[512];
+  std::string cur;
+  while (fgets(buf, sizeof buf, p) != nullptr) {
+    cur = buf;
+    while (!cur.empty() && (cur.back() == '\n' || cur.back() == '\r'))
+      cur.pop_back();
+    lines.push_back(cur);
+  }
+  pclose(p);
+  return lines;
+}
+
+// Every note message of the output as mido reads it: "type key velocity
+// delta-ticks", after a check of its form (format 0, one track).
+std::vector<std::string> mido_notes(const std::string &file) {
+  return python_lines(
+      "import sys, mido\n"
+      "f = mido.MidiFile(sys.argv[1])\n"
+      "assert f.type == 0 and len(f.tracks) == 1, (f.type, len(f.tracks))\n"
+      "for m in f.tracks[0]:\n"
+      "  if m.type in (\"note_on\", \"note_off\"): print(m.type, m.note, m.velocity, m.time)\n",
+      file);
+}
+
+class Prep : public harness::Sandbox {
+protected:
+  Result prep(const std::vector<std::string> &args) const { return run("midibas-prep", args); }
+
+  // midibas on a file: the listing's pairs, "pitch,duration" each.
+  std::vector<std::string> chain(const std::string &file) const {
+    Options o;
+    o.input = "\n";
+    Result r = run("midibas", {file}, o);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string listing = get("tvcsound.txt");
+    std::vector<std::string> nums, pairs;
+    size_t at = 0;
+    while ((at = listing.find(" data ", at)) != std::string::npos) {
+      at += 6;
+      size_t end = listing.find("\r\n", at);
+      std::string line = listing.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      size_t p = 0;
+      while (p <= line.size()) {
+        size_t comma = line.find(',', p);
+        if (comma == std::string::npos)
+          comma = line.size();
+        nums.push_back(line.substr(p, comma - p));
+        p = comma + 1;
+      }
+    }
+    for (size_t i = 0; i + 1 < nums.size(); i += 2)
+      pairs.push_back(nums[i] + "," + nums[i + 1]);
+    return pairs;
+  }
+
+  // Whatever the test wrote, mido must read.
+  void TearDown() override {
+    for (const std::string &f : files()) {
+      if (f.size() > 8 && f.compare(f.size() - 8, 8, ".tvc.mid") == 0) {
+        EXPECT_EQ(python_lines("import sys, mido; mido.MidiFile(sys.argv[1]); print(\"ok\")", path(f)),
+                  std::vector<std::string>{"ok"})
+            << f;
+      }
+    }
+    Sandbox::TearDown();
+  }
+};
+
+// A tune over two tracks and a conductor track at 480 ticks a quarter:
+// 120 bpm (a quarter is 25 units of 20 ms), then from tick 1920 240 bpm.
+// Channel 1 (running status, flute) holds a chord, a note under a higher
+// one, a rest, a note cut by a higher one, a long note and one too high
+// for the table; channel 2 a bass; channel 10 high drums.
+std::string tune(int format) {
+  Track conductor, lead, bass, drums;
+  conductor.name("Song").tempo(0, 500000).tempo(1920, 250000).end();
+  lead.running = true;
+  lead.name("Lead").program(0, 1, 73);
+  lead.on(0, 1, 60).on(0, 1, 64).on(0, 1, 67);               // chord: 67
+  lead.off(480, 1, 60).off(0, 1, 64).off(0, 1, 67);
+  lead.on(0, 1, 72).on(120, 1, 55).on(120, 1, 72, 0);         // 55 under 72
+  lead.on(0, 1, 55, 0);
+  lead.on(240, 1, 74).on(480, 1, 76).off(0, 1, 74);            // 76 cuts 74
+  lead.off(480, 1, 76).on(0, 1, 79).off(3840, 1, 79);          // 79: 100 units
+  lead.on(0, 1, 110).off(480, 1, 110).end();                   // 110 folds to 98
+  bass.name("Bass").program(0, 2, 33);
+  for (int i = 0; i < 6; i++)
+    bass.on(0, 2, 36 + i).off(480, 2, 36 + i);
+  bass.end();
+  for (int i = 0; i < 40; i++)
+    drums.on(0, 10, 81).off(60, 10, 81);
+  drums.end();
+  if (format == 0) {
+    // The same events on one track, in time order, written by hand.
+    Track all;
+    all.name("Song").tempo(0, 500000).program(0, 1, 73).program(0, 2, 33);
+    all.on(0, 1, 67).on(0, 2, 36);
+    all.off(480, 1, 67).off(0, 2, 36).on(0, 1, 72).on(0, 2, 37).on(240, 1, 72, 0);
+    all.off(240, 2, 37).on(0, 1, 74).on(0, 2, 38);
+    all.off(480, 2, 38).on(0, 1, 76).off(0, 1, 74).on(0, 2, 39);
+    all.off(480, 2, 39).off(0, 1, 76).on(0, 1, 79).on(0, 2, 40).tempo(0, 250000);
+    all.off(480, 2, 40).on(0, 2, 41).off(480, 2, 41).off(2880, 1, 79).on(0, 1, 110).off(480, 1, 110);
+    all.end();
+    return smfb::file(0, 480, {all});
+  }
+  return smfb::file(1, 480, {conductor, lead, bass, drums});
+}
+
+// The plan of channel 1 at shift 0, in units of 20 ms: 67 for 25 units
+// (its chord at one tick), 72 for 12.5 units rounded up to 13, a rest to
+// unit 50 (12), 74 cut by 76 at 75 (25), 76 to 100 (25), 79 for 100 units
+// at the new tempo struck twice (50 + 50), 110 folded to 98 for 12.5 (13).
+// Durations are units - 4; pitches from the target's table.
+const std::vector<std::string> PLAN = {"3598,21", "3723,9",  "4095,8",  "3763,21", "3800,21",
+                                       "3847,46", "3847,46", "4013,9",  "-1,-1"};
+
+TEST_F(Prep, TheChainPlaysThePlannedLine) {
+  put("song.mid", tune(1));
+  Result r = prep({"-t", "0", "song.mid"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, crlf({"midibas-prep: song.tvc.mid: channel 1 (Flute): 6 notes in the line, "
+                         "3 left out under higher ones, 1 folded, 1 struck again, shift 0, "
+                         "0:04 on the target, midibas reads it whole"}));
+  EXPECT_EQ(chain("song.tvc.mid"), PLAN);
+  // A standard reader: every note and release, deltas in ticks (5 a unit;
+  // 0x81 n is 128 + n).
+  EXPECT_EQ(mido_notes(path("song.tvc.mid")),
+            (std::vector<std::string>{
+                "note_on 67 100 0", "note_on 67 0 102", "note_on 72 100 0", "note_on 72 0 42",
+                "note_on 74 100 37", "note_on 74 0 102", "note_on 76 100 0", "note_on 76 0 102",
+                "note_on 79 100 0", "note_on 79 0 227", "note_on 79 100 0", "note_on 79 0 227",
+                "note_on 98 100 0", "note_on 98 0 42"}));
+}
+
+TEST_F(Prep, FormatsRunningStatusAndWrappersGiveTheSameOutput) {
+  put("one.mid", tune(1));
+  put("zero.mid", tune(0));
+  put("wrapped.rmi", smfb::rmid(tune(1)));
+  for (const char *in : {"one.mid", "zero.mid", "wrapped.rmi"}) {
+    Result r = prep({"-q", "-t", "0", "-c", "1", in, std::string(in) + ".tvc.mid"});
+    EXPECT_EQ(r.status, 0) << in;
+    EXPECT_EQ(r.err, "") << in;
+  }
+  std::string one = get("one.mid.tvc.mid");
+  ASSERT_FALSE(one.empty());
+  EXPECT_EQ(get("zero.mid.tvc.mid"), one);
+  EXPECT_EQ(get("wrapped.rmi.tvc.mid"), one);
+  // The bytes of the form: header, name, tempo 4000 us at division 1.
+  EXPECT_EQ(one.substr(0, 14), std::string("MThd\0\0\0\x06\0\0\0\x01\0\x01", 14));
+  EXPECT_EQ(one.substr(22, 27), std::string("\0\xFF\x03\x16midibas-prep channel 1", 27));
+  EXPECT_EQ(one.substr(48, 9), std::string("\0\xFF\x51\x03\0\x0F\xA0\0\x90", 9));
+  EXPECT_EQ(one.substr(one.size() - 3), std::string("\xFF\x2F\x00", 3));
+}
+
+TEST_F(Prep, WindowSpeedUnitAndAutomaticShift) {
+  put("song.mid", tune(1));
+  // Notes from 0.5 s to before 2 s: 72 (55 under it), 74, 76; twice as
+  // fast on units of 10 ms keeps the units of the plan above.
+  Result r = prep({"--from", "0:00.5", "--to=2", "-s", "200", "-u", "10", "song.mid", "part.tvc.mid"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, crlf({"midibas-prep: part.tvc.mid: channel 1 (Flute): 3 notes in the line, "
+                         "1 left out under higher ones, 0 folded, 0 struck again, shift 0, "
+                         "0:01 on the target, midibas reads it whole"}));
+  EXPECT_EQ(chain("part.tvc.mid"), (std::vector<std::string>{"3723,9", "4095,8", "3763,21", "3800,21", "-1,-1"}));
+  // Two octaves too low: auto shifts up by 24; --no-fold drops 110 at +0.
+  put("low.mid", smfb::file(0, 96, {Track().on(0, 3, 20).off(96, 3, 20).on(0, 3, 7).off(96, 3, 7).end()}));
+  r = prep({"low.mid"});
+  EXPECT_EQ(r.err, crlf({"midibas-prep: low.tvc.mid: channel 3: 2 notes in the line, 0 left out under "
+                         "higher ones, 0 folded, 0 struck again, shift +24, 0:01 on the target, "
+                         "midibas reads it whole"}));
+  EXPECT_EQ(chain("low.tvc.mid"), (std::vector<std::string>{"2215,21", "110,21", "-1,-1"}));
+  r = prep({"--no-fold", "-t", "0", "-c", "1", "song.mid", "nofold.tvc.mid"});
+  EXPECT_NE(r.err.find("5 notes in the line, 3 left out under higher ones, 1 dropped outside the table"),
+            std::string::npos) << r.err;
+  std::vector<std::string> without_last(PLAN.begin(), PLAN.end() - 2);
+  without_last.push_back("-1,-1");
+  EXPECT_EQ(chain("nofold.tvc.mid"), without_last);
+}
+
+TEST_F(Prep, ListShowsChannelsAndThePick) {
+  put("song.mid", tune(1));
+  Result r = prep({"--list", "song.mid"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            crlf({"  ch  notes   line  low   high  shift  in range  instrument                 tracks",
+                  "*  1      9      6  G2    D7      -12         9  Flute                      Lead",
+                  "   2      6      6  C1    F1        0         6  Electric Bass (finger)     Bass",
+                  "  10     40     40  A4    A4        0        40  (drums)",
+                  "* the channel --channel auto takes"}));
+  EXPECT_TRUE(files() == std::vector<std::string>{"song.mid"});
+}
+
+// A file of n short notes with short rests: 6 to 9 bytes of stream each.
+std::string many_notes(int n) {
+  Track t;
+  for (int i = 0; i < n; i++)
+    t.on(0, 1, 60 + i % 12).off(48, 1, 60 + i % 12).on(i % 2 ? 48 : 0, 1, 50, 0);  // 0.25 s, rests
+  t.end();
+  return smfb::file(0, 96, {t});
+}
+
+TEST_F(Prep, AStreamLongerThanMidibasReadsIsWrittenWithAWarning) {
+  put("long.mid", many_notes(12000));
+  Result r = prep({"long.mid"});
+  EXPECT_EQ(r.status, 0);
+  std::string out = get("long.tvc.mid");
+  EXPECT_GT(out.size(), 60001u);
+  // midibas's listing ends where the warning says.
+  std::vector<std::string> pairs = chain("long.tvc.mid");
+  long units = 0;
+  for (const std::string &p : pairs)
+    if (p != "-1,-1")
+      units += std::stol(p.substr(p.find(',') + 1)) + 4;
+  long secs = (units * 20 + 500) / 1000;
+  std::string at = std::to_string(secs / 60) + ":" + (secs % 60 < 10 ? "0" : "") + std::to_string(secs % 60);
+  EXPECT_EQ(r.err, crlf({"midibas-prep: long.tvc.mid: channel 1: 12000 notes in the line, 0 left out under "
+                         "higher ones, 0 folded, 0 struck again, shift 0, 75:00 on the target, longer "
+                         "than midibas reads",
+                         "midibas-prep: warning: the stream is longer than the 60001 bytes midibas reads: "
+                         "its listing ends at " + at + " of the tune's 75:00; --from and --to pick a part"}));
+  EXPECT_GT(units, 60L * 20 * 50);
+  // The whole stream is there for a standard reader.
+  size_t ons = 0;
+  for (const std::string &l : mido_notes(path("long.tvc.mid")))
+    ons += l.rfind("note_on", 0) == 0 && l.find(" 100 ") != std::string::npos;
+  EXPECT_EQ(ons, 12000u);
+}
+
+TEST_F(Prep, DamagedFilesAreReadAsFarAsTheyGoWithOneWarningEach) {
+  // No End of Track, a stray data byte at the start, and the track's
+  // length running past the file's end.
+  std::string track("\x00\x3C\x40\x00\x90\x3C\x40\x60\x3C\x00\x00\x3E\x40\x60\x3E\x00", 16);
+  std::string f = smfb::file(0, 96, {Track{track}});
+  f.replace(18, 4, smfb::be(500, 4));
+  put("bad.mid", f);
+  Result r = prep({"bad.mid"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            crlf({"midibas-prep: warning: bad.mid: damaged file: a track's length runs past the end of the "
+                  "file; read as far as it goes",
+                  "midibas-prep: warning: bad.mid: damaged file: a track has no End of Track; read as far "
+                  "as it goes",
+                  "midibas-prep: warning: bad.mid: damaged file: a data byte with no running status; read "
+                  "as far as it goes",
+                  "midibas-prep: bad.tvc.mid: channel 1: 2 notes in the line, 0 left out under higher "
+                  "ones, 0 folded, 0 struck again, shift 0, 0:01 on the target, midibas reads it whole"}));
+  EXPECT_EQ(chain("bad.tvc.mid"), (std::vector<std::string>{"3349,21", "3431,21", "-1,-1"}));
+}
+
+struct BadRun {
+  std::vector<std::string> args;
+  int status;
+  std::string message;  // without the prefix and line end
+};
+
+TEST_F(Prep, BadInputAndArgumentsWriteNothing) {
+  const std::string hint = "try 'midibas-prep --help'";
+  std::vector<BadRun> cases = {
+      {{}, 2, "no input file given"},
+      {{"--bogus", "song.mid"}, 2, "unknown option --bogus"},
+      {{"-x", "song.mid"}, 2, "unknown option -x"},
+      {{"-c", "17", "song.mid"}, 2, "--channel takes a channel from 1 to 16, or auto: 17"},
+      {{"--channel=0", "song.mid"}, 2, "--channel takes a channel from 1 to 16, or auto: 0"},
+      {{"-t", "128", "song.mid"}, 2, "--transpose takes semitones from -127 to 127, or auto: 128"},
+      {{"-u", "0.5", "song.mid"}, 2, "--unit takes milliseconds from 1 to 1000: 0.5"},
+      {{"-s", "5", "song.mid"}, 2, "--speed takes a percentage from 10 to 1000: 5"},
+      {{"--from", "1:75", "song.mid"}, 2, "--from takes a time as seconds, m:ss or m:ss.fff: 1:75"},
+      {{"--from", "5", "--to", "2", "song.mid"}, 2, "--to must come after --from"},
+      {{"song.mid", "out.mid", "more"}, 2, "too many operands: more"},
+      {{"-c"}, 2, "option -c needs a value"},
+      {{"nosuch.mid", "out.mid"}, 1, "cannot read nosuch.mid: no such file or folder"},
+      {{"text.mid", "out.mid"}, 1, "text.mid: not a standard MIDI file (no MThd header)"},
+      {{"empty.mid", "out.mid"}, 1, "empty.mid: the file is empty"},
+      {{"drums.mid", "out.mid"}, 1, "drums.mid: no channel other than 10 has notes; --channel 10 takes the drums"},
+      {{"-c", "5", "song.mid", "out.mid"}, 1, "song.mid: channel 5 has no notes"},
+      {{"--from", "9:00", "-c", "1", "song.mid", "out.mid"}, 1, "song.mid: channel 1 has no notes in the --from/--to window"},
+      {{"song.mid", "song.mid"}, 1, "the output song.mid is the input file; give another OUTPUT"},
+      {{"song.mid", "nofolder/out.tvc.mid"}, 1, "cannot write nofolder/out.tvc.mid: no such file or folder"},
+  };
+  for (const BadRun &c : cases) {
+    put("song.mid", tune(1));
+    put("text.mid", "MTrk is not how a MIDI file begins\n");
+    put("empty.mid", "");
+    put("drums.mid", smfb::file(0, 96, {Track().on(0, 10, 40).off(10, 10, 40).end()}));
+    put("out.mid", "earlier");
+    std::string args;
+    for (const std::string &a : c.args)
+      args += a + " ";
+    Result r = prep(c.args);
+    EXPECT_EQ(r.status, c.status) << args;
+    std::string want = "midibas-prep: " + c.message + "\r\n";
+    if (c.status == 2)
+      want += "midibas-prep: " + hint + "\r\n";
+    EXPECT_EQ(r.err, want) << args;
+    EXPECT_EQ(r.out, "") << args;
+    EXPECT_EQ(get("out.mid"), "earlier") << args;
+    EXPECT_EQ(get("song.mid"), tune(1)) << args;
+    EXPECT_EQ(files(), (std::vector<std::string>{"drums.mid", "empty.mid", "out.mid", "song.mid", "text.mid"}))
+        << args;
+  }
+}
+
+TEST_F(Prep, HelpAndVersion) {
+  Result h = prep({"--help"});
+  EXPECT_EQ(h.status, 0);
+  EXPECT_EQ(h.out.rfind("Usage: midibas-prep [OPTIONS] INPUT [OUTPUT]\r\n", 0), 0u);
+  EXPECT_NE(h.out.find("auto channel: among channels other than 10"), std::string::npos);
+  // Every line ends CR LF and no line is wider than 80 columns.
+  size_t from = 0, end;
+  while ((end = h.out.find('\n', from)) != std::string::npos) {
+    EXPECT_EQ(h.out[end - 1], '\r');
+    EXPECT_LE(end - from, 80u);
+    from = end + 1;
+  }
+  EXPECT_EQ(from, h.out.size());
+  Result v = prep({"-V"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out.rfind("midibas-prep ", 0), 0u);
+  EXPECT_EQ(v.out.substr(v.out.size() - 2), "\r\n");
+}
+
+}  // namespace
