@@ -1,0 +1,342 @@
+"""The real-world check: generated MIDI files as people find them (format 1,
+many tracks, VLQ deltas, Note Off and velocity 0, tempo maps, chords,
+overlaps, program changes, controllers, system exclusive) go through
+midibas-prep -c N -t 0 and then midibas, for every channel but the drums.
+
+mido reads the input (the line is derived here from its notes, by the
+rules of the line, independently of the program) and the output (its notes
+must be the line's, in order). midibas's listing must keep at least 99% of
+the line's notes with their pitch, start at least 90% of them within one
+unit of their time, and hold under 0.5% stray pairs.
+
+Usage: quality.py PREP MIDIBAS SOUND_TABLE_SOURCE [FILES]
+"""
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+import mido
+
+UNIT = 0.020  # seconds, midibas-prep's default
+
+
+def sound_table(table_cc):
+    text = open(table_cc).read()
+    body = text[text.index("SOUND[NOTES] = {"):text.index("};")].split("{", 1)[1]
+    body = re.sub(r"//[^\n]*", "", body)
+    values = [int(v) for v in re.findall(r"\b\d+\b", body)]
+    assert len(values) == 77, len(values)
+    return values
+
+
+# --- a generator of realistic files -------------------------------------
+
+def gen_file(rng, path):
+    tpb = rng.choice([96, 120, 192, 240, 384, 480, 960])
+    bar = tpb * 4
+    bars = rng.randint(16, 48)
+    mid = mido.MidiFile(type=1, ticks_per_beat=tpb)
+    conductor = mido.MidiTrack()
+    conductor.append(mido.MetaMessage("track_name", name="Conductor", time=0))
+    conductor.append(mido.MetaMessage("time_signature", numerator=4, denominator=4, time=0))
+    bpm = rng.uniform(70, 170)
+    events = []  # (tick, message) for the conductor
+    for b in range(bars):
+        if b == 0 or rng.random() < 0.15:
+            bpm = max(50, min(180, bpm * rng.uniform(0.85, 1.15)))
+            events.append((b * bar + (rng.choice([0, tpb]) if b else 0), mido.MetaMessage("set_tempo", tempo=int(60e6 / bpm))))
+    if rng.random() < 0.5:  # a ritardando over the last bar, mid-note
+        for k in range(4):
+            events.append(((bars - 1) * bar + k * tpb, mido.MetaMessage("set_tempo", tempo=int(60e6 / (bpm * (1 - 0.08 * k))))))
+    add_track(conductor, events)
+    mid.tracks.append(conductor)
+
+    velocity_zero = rng.random() < 0.5
+    channels = rng.sample([c for c in range(16) if c != 9], 4)
+    mid.tracks.append(melody_track(rng, channels[0], tpb, bars, velocity_zero))
+    mid.tracks.append(chord_track(rng, channels[1], tpb, bars, velocity_zero))
+    mid.tracks.append(bass_track(rng, channels[2], tpb, bars, velocity_zero))
+    mid.tracks.append(arpeggio_track(rng, channels[3], tpb, bars, velocity_zero))
+    mid.tracks.append(drum_track(rng, tpb, bars))
+    if rng.random() < 0.3:
+        mid = mido.MidiFile(type=0, ticks_per_beat=tpb, tracks=[mido.merge_tracks(mid.tracks)])
+    mid.save(path)
+
+
+def add_track(track, events):
+    events.sort(key=lambda e: e[0])
+    now = 0
+    for tick, msg in events:
+        track.append(msg.copy(time=tick - now))
+        now = tick
+    track.append(mido.MetaMessage("end_of_track", time=0))
+
+
+def note(events, ch, key, start, end, vel, velocity_zero):
+    events.append((start, 1, mido.Message("note_on", channel=ch, note=key, velocity=vel)))
+    off = mido.Message("note_on", channel=ch, note=key, velocity=0) if velocity_zero else \
+        mido.Message("note_off", channel=ch, note=key, velocity=64)
+    events.append((end, 0, off))
+
+
+def finish(name, ch, program, events, rng):
+    track = mido.MidiTrack()
+    track.append(mido.MetaMessage("track_name", name=name, time=0))
+    if rng.random() < 0.5:
+        track.append(mido.Message("sysex", data=[0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41]))
+    head = [(0, 0, mido.Message("program_change", channel=ch, program=program)),
+            (0, 0, mido.Message("control_change", channel=ch, control=7, value=100))]
+    for t in range(0, max([e[0] for e in events] + [1]), 97 * 7):
+        if rng.random() < 0.3:
+            head.append((t, 0, mido.Message("pitchwheel", channel=ch, pitch=rng.randint(-200, 200))))
+    # At one tick, releases come before new notes (order 0 before 1).
+    allev = sorted(head + events, key=lambda e: (e[0], e[1]))
+    add_track(track, [(t, m) for t, _, m in allev])
+    return track
+
+
+def melody_track(rng, ch, tpb, bars, vz):
+    durations = [tpb // 4, tpb // 2, tpb // 2, tpb, tpb, tpb, tpb * 3 // 2, tpb * 2, tpb * 4]
+    if rng.random() < 0.3:
+        durations += [tpb * 6, tpb * 8]  # long notes: struck again
+    events = []
+    t = rng.choice([0, tpb])
+    key = rng.randint(60, 76)
+    end = bars * tpb * 4
+    while t < end:
+        d = rng.choice(durations)
+        if rng.random() < 0.12:
+            t += rng.choice([tpb // 2, tpb, tpb * 2])  # a rest
+            continue
+        key = max(48, min(96, key + rng.choice([-5, -4, -3, -2, -2, -1, -1, 0, 1, 1, 2, 2, 3, 4, 5, 7, -7, 12, -12])))
+        style = rng.random()
+        if style < 0.5:
+            length = int(d * rng.uniform(0.8, 0.97))  # detached
+        elif style < 0.8:
+            length = d + rng.randint(5, max(6, tpb // 8))  # legato: overlaps the next
+        else:
+            length = int(d * rng.uniform(0.3, 0.6))  # staccato
+        if rng.random() < 0.03 and t > tpb:
+            # A grace note just before the beat, shorter than a pair.
+            g = max(1, tpb // rng.choice([12, 16]))
+            note(events, ch, key + rng.choice([1, 2, -1]), t - g, t, 80, vz)
+        if rng.random() < 0.04 and d >= tpb:
+            # A triplet run over the note's time.
+            for k in range(3):
+                note(events, ch, key + k, t + k * d // 3, t + (k + 1) * d // 3, 90, vz)
+            t += d
+            continue
+        note(events, ch, key, t, t + max(1, length), rng.randint(60, 120), vz)
+        if rng.random() < 0.1:  # a doubled voice a third below, same tick
+            note(events, ch, key - rng.choice([3, 4]), t, t + max(1, length), 70, vz)
+        t += d
+    return finish("Melody", ch, rng.choice([0, 40, 56, 65, 71, 73, 80]), events, rng)
+
+
+def chord_track(rng, ch, tpb, bars, vz):
+    events = []
+    for b in range(bars):
+        root = rng.choice([48, 50, 53, 55, 57])
+        shape = rng.choice([[0, 4, 7], [0, 3, 7], [0, 4, 7, 11], [0, 5, 9]])
+        step = rng.choice([tpb * 4, tpb * 2, tpb])
+        for t in range(b * tpb * 4, (b + 1) * tpb * 4, step):
+            for i in shape:
+                note(events, ch, root + i, t, t + step - rng.randint(0, 10), 70, vz)
+    return finish("Chords", ch, rng.choice([0, 4, 48, 88]), events, rng)
+
+
+def bass_track(rng, ch, tpb, bars, vz):
+    events = []
+    for b in range(bars):
+        root = rng.choice([24, 28, 31, 33, 36, 38, 40, 43])
+        for k in range(4):
+            t = b * tpb * 4 + k * tpb
+            key = root + rng.choice([0, 0, 7, 12])
+            note(events, ch, key, t, t + int(tpb * rng.uniform(0.5, 0.95)), 90, vz)
+    return finish("Bass", ch, rng.choice([32, 33, 34, 38]), events, rng)
+
+
+def arpeggio_track(rng, ch, tpb, bars, vz):
+    events = []
+    step = tpb // 2
+    for b in range(bars):
+        root = rng.choice([60, 62, 64, 65, 67])
+        for k in range(8):
+            t = b * tpb * 4 + k * step
+            key = root + [0, 4, 7, 12, 7, 4, 0, -5][k]
+            note(events, ch, key, t, t + step * 2, 60, vz)  # each rings over the next
+    return finish("Arpeggio", ch, rng.choice([6, 11, 46]), events, rng)
+
+
+def drum_track(rng, tpb, bars):
+    events = []
+    for b in range(bars):
+        for k in range(8):
+            t = b * tpb * 4 + k * tpb // 2
+            note(events, 9, 42, t, t + 10, 80, False)
+            if k % 4 == 0:
+                note(events, 9, 36, t, t + 10, 100, False)
+    return finish("Drums", 9, 0, events, rng)
+
+
+# --- the independent model of the line --------------------------------------
+
+def input_notes(path):
+    """Notes by channel: (start, end, key), seconds from mido's tempo map."""
+    mid = mido.MidiFile(path)
+    now = 0.0
+    sounding = {}
+    notes = {}
+    for msg in mid:
+        now += msg.time
+        if msg.type not in ("note_on", "note_off"):
+            continue
+        k = (msg.channel, msg.note)
+        if k in sounding:
+            notes.setdefault(msg.channel, []).append([sounding.pop(k), now, msg.note])
+        if msg.type == "note_on" and msg.velocity > 0:
+            sounding[k] = now
+    for (ch, key), start in sounding.items():
+        notes.setdefault(ch, []).append([start, now, key])
+    for ch in notes:
+        notes[ch].sort(key=lambda n: (round(n[0], 9), -n[2]))
+    return notes
+
+
+def line_of(notes):
+    line = []
+    last_start = None
+    for start, end, key in notes:
+        if last_start is not None and abs(start - last_start) < 1e-9:
+            continue  # under the highest note of its tick
+        last_start = start
+        if line and start < line[-1][1] - 1e-9:
+            if key < line[-1][2]:
+                continue
+            line[-1][1] = start
+        line.append([start, end, key])
+    for n in line:
+        while n[2] < 31:
+            n[2] += 12
+        while n[2] > 106:
+            n[2] -= 12
+    return line
+
+
+def listing_pairs(path):
+    text = open(path, "rb").read().decode("ascii")
+    nums = []
+    for m in re.finditer(r"^\d+ data (.*)$", text, re.M):
+        nums += [int(v) for v in m.group(1).strip().split(",")]
+    pairs = [(nums[i], nums[i + 1]) for i in range(0, len(nums) - 1, 2)]
+    assert pairs and pairs[-1] == (-1, -1), "listing not closed"
+    return pairs[:-1]
+
+
+def check_channel(line, pairs, sound):
+    """Kept notes, notes within one unit, stray pairs."""
+    t0 = line[0][0]
+    onsets = []
+    clock = 0
+    for p, i in pairs:
+        onsets.append(clock)
+        clock += i + 4
+    kept = on_time = 0
+    used = [False] * len(pairs)
+    at = 0
+    for idx, (start, end, key) in enumerate(line):
+        want = (start - t0) / UNIT
+        for j in range(at, min(len(pairs), at + 12)):
+            if pairs[j][0] == sound[key - 31]:
+                kept += 1
+                on_time += abs(onsets[j] - want) <= 1.0
+                used[j] = True
+                at = j + 1
+                # The same note struck again: same pitch, before the next note.
+                nxt = (line[idx + 1][0] - t0) / UNIT if idx + 1 < len(line) else 1e300
+                while at < len(pairs) and pairs[at][0] == pairs[j][0] and onsets[at] < nxt - 1:
+                    used[at] = True
+                    at += 1
+                break
+    stray = sum(1 for j, (p, i) in enumerate(pairs) if p != 4095 and not used[j])
+    return kept, on_time, stray
+
+
+def output_keys(path):
+    mid = mido.MidiFile(path)
+    assert mid.type == 0 and len(mid.tracks) == 1
+    return [m.note for m in mid.tracks[0] if m.type == "note_on" and m.velocity > 0]
+
+
+def in_order(line, keys):
+    """How many line notes mido finds in the output, in order."""
+    found = 0
+    j = 0
+    for start, end, key in line:
+        while j < len(keys) and keys[j] != key:
+            j += 1
+        if j < len(keys):
+            found += 1
+            j += 1
+    return found
+
+
+def main():
+    prep, midibas, table = sys.argv[1:4]
+    sound = sound_table(table)
+    work = tempfile.mkdtemp(prefix="prep-quality-")
+    files = sys.argv[4:]
+    if not files:
+        rng = random.Random(20261212)
+        for n in range(14):
+            path = os.path.join(work, "song%02d.mid" % n)
+            gen_file(rng, path)
+            files.append(path)
+    failures = []
+    totals = [0, 0, 0, 0, 0]
+    print("file            ch  line   kept  on time  stray/pairs")
+    for path in files:
+        by_channel = input_notes(path)
+        for ch in sorted(by_channel):
+            if ch == 9:
+                continue
+            line = line_of(by_channel[ch])
+            out = os.path.join(work, "out.mid")
+            r = subprocess.run([prep, "-q", "-c", str(ch + 1), "-t", "0", path, out], cwd=work,
+                               capture_output=True)
+            if r.returncode != 0:
+                failures.append("%s ch %d: status %d %r" % (path, ch + 1, r.returncode, r.stderr))
+                continue
+            subprocess.run([midibas, "out.mid"], cwd=work, input=b"\n", capture_output=True, check=True)
+            pairs = listing_pairs(os.path.join(work, "tvcsound.txt"))
+            keys = output_keys(out)
+            if in_order(line, keys) != len(line):
+                failures.append("%s ch %d: mido finds %d of %d line notes in the output" %
+                                (path, ch + 1, in_order(line, keys), len(line)))
+            # midibas reads the first 60001 bytes: judge the notes it reaches.
+            total_units = sum(i + 4 for p, i in pairs)
+            reach = [n for n in line if (n[0] - line[0][0]) / UNIT < total_units - 5]
+            kept, on_time, stray = check_channel(reach, pairs, sound)
+            n = len(reach)
+            print("%-14s %3d %5d %6.2f%% %7.2f%% %5d/%d" % (os.path.basename(path), ch + 1, n,
+                  100.0 * kept / n, 100.0 * on_time / n, stray, len(pairs)))
+            totals[0] += n
+            totals[1] += kept
+            totals[2] += on_time
+            totals[3] += stray
+            totals[4] += len(pairs)
+            if kept < 0.99 * n or on_time < 0.90 * n or stray >= 0.005 * len(pairs):
+                failures.append("%s ch %d below the mark" % (path, ch + 1))
+    n = totals[0]
+    print("all: %d notes, %.2f%% kept, %.2f%% within one unit, %.3f%% stray pairs" %
+          (n, 100.0 * totals[1] / n, 100.0 * totals[2] / n, 100.0 * totals[3] / max(1, totals[4])))
+    for f in failures:
+        print("FAIL:", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
