@@ -134,6 +134,14 @@ TEST_F(Play, RefusesWhatItCannotReadOrWrite) {
   EXPECT_EQ(r.err, "midibas-play: cannot write no-folder/out.wav: no such file or folder\r\n");
   EXPECT_EQ(files(), std::vector<std::string>{"tvcsound.txt"});
 
+  // 20 pairs of 65539 units of a second at 192 kHz: 2.5e11 samples.
+  put("long.txt", listings::make(Pairs(20, {3349, 65535})));
+  r = play({"-u", "1000", "-r", "192000", "long.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "midibas-play: the tune lasts 21846:20, more than a WAV file holds at this "
+                   "rate\r\n");
+  EXPECT_FALSE(exists("long.wav"));
+
   // A listing named .wav would be its own default WAV file.
   put("song.wav", line300("3349,1,-1,-1"));
   r = play({"song.wav"});

@@ -1,0 +1,65 @@
+// mklisting: writes the benchmark's listing, as midibas writes one: the
+// player routine, then PAIRS pairs on DATA lines of 19, closed by -1,-1.
+// The notes walk up and down the pitch table with a rest after every
+// third; durations run from 1 to 12 units. Prints the listing's length in
+// units.
+//
+//   mklisting PAIRS FILE
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "table.h"
+
+static const char ROUTINE[] =
+    "220 RESTORE 300\r\n"
+    "230 READ G,I\r\n"
+    "240 if g=-1 then goto 295\r\n"
+    "250 SOUND; PITCH G,DURATION 2,VOLUME 4\r\n"
+    "270 SOUND; PITCH G,DURATION 2,VOLUME 6\r\n"
+    "280 SOUND; PITCH G,DURATION I,VOLUME 8\r\n"
+    "290 goto 230\r\n"
+    "295 print\"VEGE\"\r\n"
+    "\r\n";
+
+int main(int argc, char **argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: mklisting PAIRS FILE\n");
+    return 2;
+  }
+  long pairs = atol(argv[1]), units = 0;
+  std::string s = ROUTINE, line;
+  int number = 300, on_line = 0;
+  auto item = [&](long v) {
+    if (line.empty())
+      line = std::to_string(number) + " data ";
+    else
+      line += ",";
+    line += std::to_string(v);
+  };
+  for (long k = 0; k < pairs; k++) {
+    long step = k % (2 * NOTES - 2);
+    int pitch = k % 4 == 3 ? 4095 : SOUND[step < NOTES ? step : 2 * NOTES - 2 - step];
+    long duration = 1 + k % 12;
+    units += duration + 4;
+    item(pitch);
+    item(duration);
+    if (++on_line == 19) {
+      s += line + "\r\n";
+      line.clear();
+      on_line = 0;
+      number += 10;
+    }
+  }
+  item(-1);
+  item(-1);
+  s += line + "\r\n";
+  FILE *f = fopen(argv[2], "wb");
+  if (f == nullptr || fwrite(s.data(), 1, s.size(), f) != s.size() || fclose(f) != 0) {
+    perror(argv[2]);
+    return 1;
+  }
+  printf("%ld\n", units);
+  return 0;
+}
