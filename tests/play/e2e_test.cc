@@ -2,6 +2,7 @@
 // messages and files byte for byte, its sound measured by numpy, and the
 // Windows build's WAV files against the Linux build's.
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -148,6 +149,30 @@ TEST_F(Play, RefusesWhatItCannotReadOrWrite) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "midibas-play: song.wav is the listing itself; name another WAV file\r\n");
   EXPECT_EQ(get("song.wav"), line300("3349,1,-1,-1"));
+}
+
+TEST_F(Play, PermissionsAsAnOrdinaryUser) {
+  if (harness::windows())
+    GTEST_SKIP() << "wine's prefix belongs to the user running the tests";
+  if (!harness::ordinary_user_available())
+    GTEST_SKIP() << "no ordinary user to run as";
+  harness::Options user;
+  user.as_user = true;
+  put("tvcsound.txt", line300("3349,1,-1,-1"));
+  chmod(path("tvcsound.txt").c_str(), 0);
+  Result r = play({}, user);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "midibas-play: cannot read tvcsound.txt: permission denied\r\n");
+
+  // A folder the user cannot write to: the old WAV file stays.
+  chmod(path("tvcsound.txt").c_str(), 0644);
+  put("tvcsound.wav", "an older rendering");
+  chmod(dir.c_str(), 0755);
+  r = play({}, user);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "midibas-play: cannot write tvcsound.wav: permission denied\r\n");
+  EXPECT_EQ(get("tvcsound.wav"), "an older rendering");
+  EXPECT_EQ(files(), (std::vector<std::string>{"tvcsound.txt", "tvcsound.wav"}));
 }
 
 TEST_F(Play, UsageErrors) {
