@@ -10,18 +10,8 @@
 
 #include <string>
 
+#include "routine.h"
 #include "table.h"
-
-static const char ROUTINE[] =
-    "220 RESTORE 300\r\n"
-    "230 READ G,I\r\n"
-    "240 if g=-1 then goto 295\r\n"
-    "250 SOUND; PITCH G,DURATION 2,VOLUME 4\r\n"
-    "270 SOUND; PITCH G,DURATION 2,VOLUME 6\r\n"
-    "280 SOUND; PITCH G,DURATION I,VOLUME 8\r\n"
-    "290 goto 230\r\n"
-    "295 print\"VEGE\"\r\n"
-    "\r\n";
 
 int main(int argc, char **argv) {
   if (argc != 3) {
