@@ -102,10 +102,10 @@ TEST_F(ChainTest, TwinkleFromDownloadToSound) {
   EXPECT_EQ(sounded, expected);
   EXPECT_GE(std::count(c.listing.begin(), c.listing.end(), '\n'), 9 + 4);  // several DATA lines
 
-  // The tune lasts from its first note to the end of its last: 11 bars at
-  // 100 a minute, 11 at 120, the last at 80 less the final tenth of its
-  // half note; in 20 ms units.
-  double seconds = 11 * 4 * 0.6 + 11 * 4 * 0.5 + 2 * 0.75 + 1.8 * 0.75;
+  // The tune lasts from its first note to the end of its last: 12 bars at
+  // 100 a minute, 11 at 120, then the last bar at 80 a minute, whose half
+  // note sounds for nine tenths of its value; in 20 ms units.
+  double seconds = 12 * 4 * 0.6 + 11 * 4 * 0.5 + 2 * 0.75 + 1.8 * 0.75;
   EXPECT_NEAR(units, seconds / 0.02, 3.0);
 
   // The WAV: 16-bit mono PCM at 44100 Hz, as long as the listing plays.
