@@ -1,6 +1,7 @@
 # Packs the Windows programs and README (as text with CR LF line ends) into
 # one zip file.
-#   cmake -DREADME=... -DOUT=... -DSTAGE=... -DPROGRAMS="a.exe;b.exe" -P dist.cmake
+#   cmake -DREADME=... -DOUT=... -DSTAGE=... -DPROGRAMS="a.exe|b.exe" -P dist.cmake
+string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
 file(READ ${README} text)
