@@ -21,9 +21,9 @@ struct Pair {
   bool restrike;     // the same note struck again
 };
 
-// The most pairs one output carries (about 12 MB of stream), far past what
+// The most pairs one output carries (3 to 4 MB of stream), far past what
 // midibas reads; a plan that needs more is refused as a whole.
-enum : size_t { MAX_PAIRS = 4000000 };
+enum : size_t { MAX_PAIRS = 1000000 };
 
 struct Plan {
   bool too_long = false;  // more than MAX_PAIRS pairs would be needed
