@@ -10,6 +10,7 @@
 
 #include "harness.h"
 #include "listings.h"
+#include "table.h"
 
 namespace {
 
@@ -31,6 +32,14 @@ Pairs wide() {
   for (int pitch : {4087, 4088, 4095, 4047, 110})
     p.push_back({pitch, 12});
   return p;
+}
+
+// 6000 pairs over the whole pitch table, every fourth a rest.
+std::string long_piece() {
+  Pairs p;
+  for (int k = 0; k < 6000; k++)
+    p.push_back({k % 4 == 3 ? 4095 : (int)SOUND[k % NOTES], 1 + k % 9});
+  return listings::make(p);
 }
 
 class Play : public harness::Sandbox {
@@ -293,7 +302,7 @@ TEST_F(Play, SameBytesOnWindows) {
   } cases[] = {
       {listings::make(TOP), {"-r", "48000"}},
       {listings::make(wide()), {"-u", "12.5", "-r", "192000"}},
-      {listings::make(Pairs(400, {3349, 3})) , {"-u", "3.3", "-r", "8000"}},
+      {long_piece(), {"-u", "3.3", "-r", "8000"}},
   };
   for (const Case &c : cases) {
     put("tune.txt", c.listing);
