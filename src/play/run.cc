@@ -18,6 +18,8 @@ namespace {
 
 const char PROGRAM[] = "midibas-play";
 
+// One message line on standard error. When even that cannot be written
+// there is nowhere left to tell; the exit status still says how it went.
 void say(const std::string &line) { sys::write_err(std::string(PROGRAM) + ": " + line + "\r\n"); }
 
 int fail(const std::string &line) {
@@ -50,13 +52,15 @@ bool sound(const Score &score, long rate, std::string *file, std::string *why) {
            ", more than a WAV file holds at this rate";
     return false;
   }
+  const std::string no_room = "not enough memory for a WAV file of " +
+                              std::to_string(WAV_HEADER + 2 * score.samples) + " bytes";
   try {
     *file = wav_file(score.samples, rate);
   } catch (const std::bad_alloc &) {
-    *why = "not enough memory for the WAV file";
+    *why = no_room;
     return false;
   } catch (const std::length_error &) {
-    *why = "not enough memory for the WAV file";
+    *why = no_room;
     return false;
   }
   render(score, rate, reinterpret_cast<unsigned char *>(&(*file)[WAV_HEADER]));

@@ -1,5 +1,7 @@
 #include "wav.h"
 
+#include <stdexcept>
+
 namespace play {
 
 namespace {
@@ -18,7 +20,11 @@ void put32(std::string &s, size_t at, uint32_t v) {
 
 std::string wav_file(uint64_t samples, long rate) {
   uint32_t data = (uint32_t)(2 * samples);
-  std::string s(WAV_HEADER + (size_t)data, '\0');
+  std::string s;
+  // On a 32-bit system the file may be larger than any string can be.
+  if (WAV_HEADER + (uint64_t)data > s.max_size())
+    throw std::length_error("a WAV file larger than memory");
+  s.assign(WAV_HEADER + (size_t)data, '\0');
   s.replace(0, 4, "RIFF");
   put32(s, 4, WAV_HEADER - 8 + data);
   s.replace(8, 8, "WAVEfmt ");

@@ -13,8 +13,10 @@ enum : unsigned { WAV_HEADER = 44 };
 // The most samples a WAV file can hold: its sizes are 32-bit.
 const uint64_t WAV_MAX_SAMPLES = (0xFFFFFFFFull - (WAV_HEADER - 8)) / 2;
 
-// A whole file of `samples` samples: the header filled in and the samples
-// zero, to be written at WAV_HEADER on (16-bit little-endian).
+// A whole file of `samples` (at most WAV_MAX_SAMPLES) samples: the header
+// filled in and the samples zero, to be written at WAV_HEADER on (16-bit
+// little-endian). Throws std::length_error or std::bad_alloc when the
+// file cannot be held in memory.
 std::string wav_file(uint64_t samples, long rate);
 
 }  // namespace play
