@@ -16,7 +16,8 @@ struct RawLine {
 
 std::vector<RawLine> split_lines(const std::string &text) {
   std::vector<RawLine> lines;
-  size_t pos = 0;
+  // A byte-order mark, as some editors put at the start of a text file.
+  size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
     if (nl == std::string::npos) {

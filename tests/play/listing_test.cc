@@ -27,6 +27,7 @@ TEST(Listing, Plays) {
   const Good cases[] = {
       {"one line", line300("3349,10,4095,4,-1,-1"), {{3349, 10}, {4095, 4}}, false},
       {"empty tune", line300("-1,-1"), {}, false},
+      {"byte-order mark", "\xEF\xBB\xBF" "300 data 1,2,-1\r\n", {{1, 2}}, false},
       {"LF line ends", "300 data 1,2\n310 data 3,4,-1,-1\n", {{1, 2}, {3, 4}}, false},
       {"lines in number order", "310 data 3,4,-1,-1\r\n300 data 1,2\r\n", {{1, 2}, {3, 4}}, false},
       {"later line of a number stands", "300 data 1,2,-1\r\n300 data 5,6,-1\r\n", {{5, 6}}, false},
