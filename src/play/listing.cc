@@ -48,17 +48,18 @@ int64_t digits_value(const std::string &s, size_t from, size_t to) {
   return v;
 }
 
-// A DATA line: its number and the text of its items.
-struct DataLine {
+// A line with a number: the number, and for a DATA line the text of its
+// items.
+struct NumberedLine {
   int64_t number;
   std::string number_text;
+  bool is_data;
   std::string items;
   bool terminated;
-  bool is_data;
 };
 
 // The line's number and statement, or false for a line without a number.
-bool parse_line(const RawLine &raw, DataLine *out) {
+bool parse_line(const RawLine &raw, NumberedLine *out) {
   const std::string &s = raw.text;
   size_t i = 0;
   while (i < s.size() && blank(s[i]))
@@ -84,14 +85,14 @@ bool parse_line(const RawLine &raw, DataLine *out) {
 
 // The DATA lines in the order of their numbers; the broken-off last line
 // only when asked for.
-std::vector<DataLine> data_lines(const std::vector<RawLine> &raw, bool with_broken) {
-  std::map<int64_t, DataLine> by_number;
+std::vector<NumberedLine> data_lines(const std::vector<RawLine> &raw, bool with_broken) {
+  std::map<int64_t, NumberedLine> by_number;
   for (const RawLine &r : raw) {
-    DataLine d;
+    NumberedLine d;
     if ((r.terminated || with_broken) && parse_line(r, &d))
       by_number[d.number] = d;
   }
-  std::vector<DataLine> lines;
+  std::vector<NumberedLine> lines;
   for (const auto &entry : by_number)
     if (entry.second.is_data)
       lines.push_back(entry.second);
@@ -140,7 +141,7 @@ struct Walk {
 };
 
 // Reads the items as the player routine does: READ G,I until G is -1.
-Walk walk(const std::vector<DataLine> &lines) {
+Walk walk(const std::vector<NumberedLine> &lines) {
   Walk w;
   bool have_pitch = false;
   int64_t pitch = 0;
@@ -153,7 +154,7 @@ Walk walk(const std::vector<DataLine> &lines) {
     return w;
   };
   for (size_t li = 0; li < lines.size(); li++) {
-    const DataLine &line = lines[li];
+    const NumberedLine &line = lines[li];
     w.last_line = line.number_text;
     size_t pos = 0;
     for (;;) {
@@ -221,7 +222,7 @@ ReadResult read_listing(const std::string &text) {
 
   // First as it stands: a last line without its line end may still be
   // whole, as in a listing edited by hand.
-  std::vector<DataLine> lines = data_lines(raw, true);
+  std::vector<NumberedLine> lines = data_lines(raw, true);
   if (lines.empty())
     return failed({"", broken ? CUT_BEFORE_DATA : "no DATA line"});
   Walk w = walk(lines);
