@@ -1,8 +1,42 @@
 #include "notes.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace prep {
+
+namespace {
+
+bool before(const Note &a, const Note &b) {
+  if (a.tick != b.tick)
+    return a.tick < b.tick;
+  return a.key > b.key;
+}
+
+// Groups the notes by channel, keeping their order, then orders each
+// channel by tick and key (one track per channel is the common case, and
+// then nothing needs sorting).
+std::vector<Note> order_notes(std::vector<Note> notes) {
+  size_t start[17] = {};
+  for (const Note &n : notes)
+    start[n.channel + 1]++;
+  for (int c = 0; c < 16; c++)
+    start[c + 1] += start[c];
+  std::vector<Note> out(notes.size());
+  size_t fill[16];
+  for (int c = 0; c < 16; c++)
+    fill[c] = start[c];
+  for (const Note &n : notes)
+    out[fill[n.channel]++] = n;
+  for (int c = 0; c < 16; c++) {
+    auto first = out.begin() + (long)start[c], last = out.begin() + (long)start[c + 1];
+    if (!std::is_sorted(first, last, before))
+      std::stable_sort(first, last, before);
+  }
+  return out;
+}
+
+}  // namespace
 
 std::vector<Note> pair_notes(const Song &song, const TempoMap &tempo) {
   std::vector<Note> notes;
@@ -44,18 +78,14 @@ std::vector<Note> pair_notes(const Song &song, const TempoMap &tempo) {
   if (!song.events.empty())
     close_track(track);
 
+  // Each track's ticks come in order: the tempo map is walked, not
+  // searched.
+  size_t hint_start = 0, hint_end = 0;
   for (size_t i = 0; i < notes.size(); i++) {
-    notes[i].start = tempo.seconds(notes[i].tick);
-    notes[i].end = tempo.seconds(end_ticks[i]);
+    notes[i].start = tempo.seconds(notes[i].tick, &hint_start);
+    notes[i].end = tempo.seconds(end_ticks[i], &hint_end);
   }
-  std::stable_sort(notes.begin(), notes.end(), [](const Note &a, const Note &b) {
-    if (a.channel != b.channel)
-      return a.channel < b.channel;
-    if (a.tick != b.tick)
-      return a.tick < b.tick;
-    return a.key > b.key;
-  });
-  return notes;
+  return order_notes(std::move(notes));
 }
 
 }  // namespace prep

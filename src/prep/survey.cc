@@ -29,20 +29,31 @@ std::string pad_left(const std::string &s, size_t width) {
 }
 
 std::string track_names(const Song &song, Span span) {
-  std::vector<uint16_t> tracks;
+  std::vector<bool> used(song.track_names.size(), false);
   for (const Note *n = span.first; n != span.last; n++)
-    tracks.push_back(n->track);
-  std::sort(tracks.begin(), tracks.end());
-  tracks.erase(std::unique(tracks.begin(), tracks.end()), tracks.end());
+    if (n->track < used.size())
+      used[n->track] = true;
   std::string out;
-  for (uint16_t t : tracks) {
-    if (t >= song.track_names.size() || song.track_names[t].empty())
+  for (size_t t = 0; t < used.size(); t++) {
+    if (!used[t] || song.track_names[t].empty())
       continue;
     if (!out.empty())
       out += ", ";
     out += printable(song.track_names[t]);
   }
   return out.size() > 60 ? out.substr(0, 57) + "..." : out;
+}
+
+// The first program change of every channel by time, -1 where none.
+std::vector<int> first_programs(const Song &song) {
+  std::vector<int> program(16, -1);
+  std::vector<uint64_t> when(16, 0);
+  for (const ChannelEvent &e : song.events)
+    if (e.kind == 0xC0 && (program[e.channel] < 0 || e.tick < when[e.channel])) {
+      program[e.channel] = e.data1;
+      when[e.channel] = e.tick;
+    }
+  return program;
 }
 
 }  // namespace
@@ -58,20 +69,12 @@ Span channel_notes(const std::vector<Note> &notes, int channel) {
   return s;
 }
 
-int first_program(const Song &song, int channel) {
-  int program = -1;
-  uint64_t when = 0;
-  for (const ChannelEvent &e : song.events)
-    if (e.kind == 0xC0 && e.channel == channel - 1 && (program < 0 || e.tick < when)) {
-      program = e.data1;
-      when = e.tick;
-    }
-  return program;
-}
+int first_program(const Song &song, int channel) { return first_programs(song)[(size_t)channel - 1]; }
 
 std::vector<ChannelInfo> survey(const Song &song, const std::vector<Note> &notes,
                                 const Window &window, const int *shift) {
   std::vector<ChannelInfo> out;
+  std::vector<int> programs = first_programs(song);
   for (int ch = 1; ch <= 16; ch++) {
     Span span = channel_notes(notes, ch);
     if (span.first == span.last)
@@ -83,7 +86,7 @@ std::vector<ChannelInfo> survey(const Song &song, const std::vector<Note> &notes
       info.lowest = std::min<int>(info.lowest, n->key);
       info.highest = std::max<int>(info.highest, n->key);
     }
-    info.program = first_program(song, ch);
+    info.program = programs[(size_t)ch - 1];
     info.tracks = track_names(song, span);
     Line line = extract_line(span.first, span.last, window);
     info.line_notes = line.notes.size();

@@ -36,3 +36,27 @@ double TempoMap::seconds(uint64_t tick) const {
 }
 
 }  // namespace prep
+
+namespace prep {
+
+double TempoMap::seconds(uint64_t tick, size_t *hint) const {
+  // The segment of the last tick, or the one after it; else a search.
+  auto holds = [&](size_t i) {
+    return segments_[i].tick <= tick && (i + 1 == segments_.size() || tick < segments_[i + 1].tick);
+  };
+  size_t i = *hint < segments_.size() ? *hint : 0;
+  if (!holds(i)) {
+    if (i + 1 < segments_.size() && holds(i + 1)) {
+      i++;
+    } else {
+      auto it = std::upper_bound(segments_.begin(), segments_.end(), tick,
+                                 [](uint64_t t, const Segment &s) { return t < s.tick; });
+      i = (size_t)(it - segments_.begin()) - 1;
+    }
+  }
+  *hint = i;
+  const Segment &s = segments_[i];
+  return s.start + (double)(tick - s.tick) * s.per_tick;
+}
+
+}  // namespace prep

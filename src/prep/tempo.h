@@ -3,6 +3,7 @@
 #ifndef MIDIBAS_PREP_TEMPO_H
 #define MIDIBAS_PREP_TEMPO_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
@@ -17,6 +18,10 @@ public:
 
   // Seconds from tick 0 to `tick`.
   double seconds(uint64_t tick) const;
+
+  // The same for ticks that mostly come in order: `hint` remembers where
+  // the last one was found (start it at 0).
+  double seconds(uint64_t tick, size_t *hint) const;
 
 private:
   struct Segment {

@@ -173,3 +173,21 @@ TEST(Reader, WhatIsNoMidiFileIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tempo, WalkingTheMapGivesWhatSearchingGives) {
+  std::vector<prep::TempoChange> changes;
+  for (uint64_t t = 0; t < 5000; t += 37)
+    changes.push_back({t * 3, (uint32_t)(200000 + (t * 7919) % 600000)});
+  prep::TempoMap map(96, changes);
+  size_t hint = 0;
+  uint64_t tick = 0;
+  for (int i = 0; i < 20000; i++) {
+    // Mostly forward, sometimes far back, as note ends come.
+    tick = i % 50 == 0 ? tick / 3 : tick + (uint64_t)(i % 7) * 5;
+    ASSERT_EQ(map.seconds(tick, &hint), map.seconds(tick)) << tick;
+  }
+}
+
+}  // namespace

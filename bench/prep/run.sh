@@ -1,0 +1,35 @@
+#!/bin/sh
+# midibas-prep against Debian's midicsv on one large file, median of
+# repeated alternating runs each. Run by `make bench` after it has built
+# the tools.
+#   bench/prep/run.sh BUILD_DIR [RUNS]
+set -eu
+build=$(cd "$1" && pwd)
+runs=${2:-21}
+tools="$build/bench/prep"
+dir="$build/bench/prep-run"
+mkdir -p "$dir"
+cd "$dir"
+"$tools/prep-mkbig" big.mid 1500000 >/dev/null
+bytes=$(wc -c < big.mid)
+midicsv=$(command -v midicsv || true)
+if [ -z "$midicsv" ]; then
+  echo "midicsv is not installed (Debian package midicsv): nothing to compare with"
+  exit 77
+fi
+set -- $("$tools/prep-ptime" "$runs" stdout.txt \
+  -- "$build/midibas-prep" -q big.mid out.tvc.mid \
+  -- "$build/midibas-prep" --list big.mid \
+  -- "$midicsv" big.mid)
+prep=$1 list=$2 csv=$3
+echo "midibas-prep against midicsv on big.mid ($bytes bytes, 16 channels), median of $runs runs each"
+echo
+echo "| run                         | median ms | against midicsv |"
+echo "|-----------------------------|-----------|-----------------|"
+awk -v p="$prep" -v l="$list" -v c="$csv" 'BEGIN {
+  printf "| midibas-prep big.mid        | %9.2f | %14.2fx |\n", p, p / c
+  printf "| midibas-prep --list big.mid | %9.2f | %14.2fx |\n", l, l / c
+  printf "| midicsv big.mid             | %9.2f | %14.2fx |\n", c, 1
+  if (p > c) { print ""; print "midibas-prep is slower than midicsv"; exit 1 }
+}'
+rm -f stdout.txt out.tvc.mid
