@@ -4,18 +4,13 @@
 
 namespace play {
 
-namespace {
-
-const std::vector<cli::OptionSpec> SPECS = {
-    {'u', "unit", true},  {'r', "rate", true},     {'q', "quiet", false},
-    {'h', "help", false}, {'V', "version", false},
-};
-
-}  // namespace
-
 ParsedOptions parse_options(const std::vector<std::string> &args) {
+  const std::vector<cli::OptionSpec> specs = {
+      {'u', "unit", true},  {'r', "rate", true},     {'q', "quiet", false},
+      {'h', "help", false}, {'V', "version", false},
+  };
   ParsedOptions r;
-  cli::Parsed p = cli::parse(args, SPECS);
+  cli::Parsed p = cli::parse(args, specs);
   if (!p.error.empty()) {
     r.error = p.error;
     return r;
