@@ -351,4 +351,52 @@ TEST_F(Prep, HelpAndVersion) {
   EXPECT_EQ(v.out.substr(v.out.size() - 2), "\r\n");
 }
 
+// A tune of uneven times: an odd division, tempo changes every few
+// notes, lengths and rests drawn from a fixed sequence.
+std::string uneven_tune() {
+  Track conductor, t;
+  uint32_t seed = 99;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int i = 0; i < 40; i++)
+    conductor.tempo(i == 0 ? 0 : 97 * 3, 300000 + next(500000));
+  conductor.end();
+  for (int i = 0; i < 300; i++) {
+    int key = 40 + (int)next(60);
+    t.on(next(3) == 0 ? next(200) : 0, 4, key).off(1 + next(400), 4, key);
+  }
+  t.end();
+  return smfb::file(1, 97, {conductor, t});
+}
+
+// The Windows build writes the Linux build's bytes, also where the double
+// arithmetic has odd units and speeds to work through.
+TEST_F(Prep, WindowsWritesTheLinuxBytes) {
+  if (!harness::windows())
+    GTEST_SKIP() << "compares the Windows build with the Linux build";
+  put("uneven.mid", uneven_tune());
+  put("song.mid", tune(1));
+  const std::vector<std::vector<std::string>> runs = {
+      {"uneven.mid", "a.tvc.mid"},
+      {"-u", "7.3", "-s", "37.5", "uneven.mid", "b.tvc.mid"},
+      {"-u", "13.0007", "-s", "999", "--from", "3.3", "uneven.mid", "c.tvc.mid"},
+      {"-u", "1", "-s", "10", "-t", "auto", "--no-fold", "song.mid", "d.tvc.mid"},
+  };
+  for (const auto &args : runs) {
+    Result win = prep(args);
+    std::string win_bytes = get(args.back());
+    Result lin = run_linux("midibas-prep", args);
+    EXPECT_EQ(win.status, 0);
+    EXPECT_EQ(lin.status, 0);
+    EXPECT_EQ(win.err, lin.err);
+    EXPECT_FALSE(win_bytes.empty());
+    EXPECT_TRUE(get(args.back()) == win_bytes) << args.back();
+  }
+  Result win = prep({"--list", "uneven.mid"});
+  Result lin = run_linux("midibas-prep", {"--list", "uneven.mid"});
+  EXPECT_EQ(win.out, lin.out);
+}
+
 }  // namespace
