@@ -49,12 +49,16 @@ std::vector<Note> pair_notes(const Song &song, const TempoMap &tempo) {
 
   // open[channel][key]: the index of the sounding note, or -1.
   std::vector<long> open(16 * 128, -1);
+  // struck[channel][key]: the sounding note there replaced another at its
+  // start.
+  std::vector<bool> struck(16 * 128, false);
   auto close_track = [&](uint16_t track) {
     for (long &o : open) {
       if (o >= 0)
         end_ticks[(size_t)o] = song.track_ends[track];
       o = -1;
     }
+    struck.assign(struck.size(), false);
   };
   uint16_t track = 0;
   for (const ChannelEvent &e : song.events) {
@@ -64,10 +68,19 @@ std::vector<Note> pair_notes(const Song &song, const TempoMap &tempo) {
     }
     if (e.kind == 0xC0)
       continue;
-    long &o = open[(size_t)e.channel * 128 + e.data1];
+    size_t slot = (size_t)e.channel * 128 + e.data1;
+    long &o = open[slot];
+    if (e.kind == 0x80 && o >= 0 && struck[slot] && notes[(size_t)o].tick == e.tick) {
+      // The release of the note this one replaced, written after the new
+      // note at the same tick: the new note goes on sounding.
+      struck[slot] = false;
+      continue;
+    }
+    struck[slot] = false;
     if (o >= 0) {
       end_ticks[(size_t)o] = e.tick;
       o = -1;
+      struck[slot] = e.kind == 0x90;
     }
     if (e.kind == 0x90) {
       o = (long)notes.size();

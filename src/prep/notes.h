@@ -24,8 +24,9 @@ struct Note {
 
 // The song's notes, ordered by channel, then start tick, then key from the
 // highest down. A Note On on a key that still sounds on its channel ends
-// the earlier note there; a note still sounding at its track's end ends
-// there.
+// the earlier note there (and a release of that key at the same tick right
+// after it is the earlier note's, not the new one's); a note still
+// sounding at its track's end ends there.
 std::vector<Note> pair_notes(const Song &song, const TempoMap &tempo);
 
 }  // namespace prep

@@ -117,6 +117,15 @@ TEST(Reader, OverlapsOnOneKeyAndNotesLeftSounding) {
   EXPECT_EQ(show(r.notes), (std::vector<std::string>{"1:60@0-250", "1:60@250-500", "1:64@500-1000"}));
 }
 
+TEST(Reader, AReleaseWrittenAfterTheRepeatedNoteAtItsTickIsTheOldNotes) {
+  Track t;
+  // 60 again at 250 ms with its Note On before the old note's Note Off;
+  // then a plain repeat, the release first.
+  t.on(0, 1, 60).on(240, 1, 60).off(0, 1, 60).off(240, 1, 60).on(0, 1, 60).off(240, 1, 60).end();
+  Read r = read(smfb::file(0, 480, {t}));
+  EXPECT_EQ(show(r.notes), (std::vector<std::string>{"1:60@0-250", "1:60@250-500", "1:60@500-750"}));
+}
+
 struct DamageCase {
   const char *what;
   std::string track_bytes;  // after a first note at tick 0
