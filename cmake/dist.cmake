@@ -14,6 +14,8 @@ foreach(program ${PROGRAMS})
   get_filename_component(name ${program} NAME)
   list(APPEND names ${name})
 endforeach()
+get_filename_component(out_dir ${OUT} DIRECTORY)
+file(MAKE_DIRECTORY ${out_dir})
 file(REMOVE ${OUT})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${OUT} --format=zip ${names}
   WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE failed)
