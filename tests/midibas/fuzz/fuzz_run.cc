@@ -18,18 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "memplat.h"
 #include "routine.h"
 #include "table.h"
-
-
-#define CHECK(cond)                                                                  \
-  do {                                                                               \
-    if (!(cond)) {                                                                   \
-      fprintf(stderr, "broken property at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
-      abort();                                                                       \
-    }                                                                                \
-  } while (0)
 
 static std::string take_text(const uint8_t *&p, const uint8_t *end) {
   std::string s;

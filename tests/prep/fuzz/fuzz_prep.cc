@@ -13,15 +13,8 @@
 
 #include <string>
 
+#include "fuzz_check.h"
 #include "prepare.h"
-
-#define CHECK(cond)                                                                  \
-  do {                                                                               \
-    if (!(cond)) {                                                                   \
-      fprintf(stderr, "broken property at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
-      abort();                                                                       \
-    }                                                                                \
-  } while (0)
 
 namespace {
 
