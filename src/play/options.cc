@@ -5,12 +5,12 @@
 namespace play {
 
 ParsedOptions parse_options(const std::vector<std::string> &args) {
-  const std::vector<cli::OptionSpec> specs = {
+  const std::vector<cli::OptionDef> defs = {
       {'u', "unit", true},  {'r', "rate", true},     {'q', "quiet", false},
       {'h', "help", false}, {'V', "version", false},
   };
   ParsedOptions r;
-  cli::Parsed p = cli::parse(args, specs);
+  cli::Parsed p = cli::parse(args, defs);
   if (!p.error.empty()) {
     r.error = p.error;
     return r;

@@ -54,7 +54,7 @@ std::string default_output(const std::string &input) {
 }
 
 Command parse_command(const std::vector<std::string> &args) {
-  static const std::vector<cli::OptionSpec> specs = {
+  static const std::vector<cli::OptionDef> defs = {
       {'l', "list", false},     {'c', "channel", true}, {'t', "transpose", true},
       {'\0', "no-fold", false}, {'u', "unit", true},    {'s', "speed", true},
       {'\0', "from", true},     {'\0', "to", true},     {'q', "quiet", false},
@@ -66,7 +66,7 @@ Command parse_command(const std::vector<std::string> &args) {
     c.error = why;
     return c;
   };
-  cli::Parsed p = cli::parse(args, specs);
+  cli::Parsed p = cli::parse(args, defs);
   if (!p.error.empty())
     return fail(p.error);
   Settings &s = c.settings;

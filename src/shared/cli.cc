@@ -7,15 +7,15 @@ namespace cli {
 
 namespace {
 
-const OptionSpec *find_short(const std::vector<OptionSpec> &specs, char c) {
-  for (const OptionSpec &s : specs)
+const OptionDef *find_short(const std::vector<OptionDef> &defs, char c) {
+  for (const OptionDef &s : defs)
     if (s.short_name != '\0' && s.short_name == c)
       return &s;
   return nullptr;
 }
 
-const OptionSpec *find_long(const std::vector<OptionSpec> &specs, const std::string &name) {
-  for (const OptionSpec &s : specs)
+const OptionDef *find_long(const std::vector<OptionDef> &defs, const std::string &name) {
+  for (const OptionDef &s : defs)
     if (name == s.long_name)
       return &s;
   return nullptr;
@@ -32,7 +32,7 @@ bool all_digits(const std::string &s, size_t from, size_t to) {
 
 }  // namespace
 
-Parsed parse(const std::vector<std::string> &args, const std::vector<OptionSpec> &specs) {
+Parsed parse(const std::vector<std::string> &args, const std::vector<OptionDef> &defs) {
   Parsed p;
   for (size_t i = 0; i < args.size(); i++) {
     const std::string &a = args[i];
@@ -43,7 +43,7 @@ Parsed parse(const std::vector<std::string> &args, const std::vector<OptionSpec>
     if (a.size() > 2 && a[0] == '-' && a[1] == '-') {
       size_t eq = a.find('=');
       std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-      const OptionSpec *s = find_long(specs, name);
+      const OptionDef *s = find_long(defs, name);
       if (s == nullptr) {
         p.error = "unknown option --" + name;
         return p;
@@ -67,7 +67,7 @@ Parsed parse(const std::vector<std::string> &args, const std::vector<OptionSpec>
     }
     if (a.size() > 1 && a[0] == '-') {
       for (size_t j = 1; j < a.size(); j++) {
-        const OptionSpec *s = find_short(specs, a[j]);
+        const OptionDef *s = find_short(defs, a[j]);
         if (s == nullptr) {
           p.error = std::string("unknown option -") + a[j];
           return p;

@@ -10,7 +10,7 @@
 
 namespace cli {
 
-struct OptionSpec {
+struct OptionDef {
   char short_name;    // '\0' when the option has only a long form
   const char *long_name;
   bool takes_value;
@@ -28,7 +28,7 @@ struct Parsed {
 };
 
 // Parses args (without the program name) against the known options.
-Parsed parse(const std::vector<std::string> &args, const std::vector<OptionSpec> &specs);
+Parsed parse(const std::vector<std::string> &args, const std::vector<OptionDef> &defs);
 
 // Numbers as the options take them: optional sign, digits, and for decimals
 // a fraction after a point. The whole text must be the number. False when

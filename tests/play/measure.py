@@ -47,9 +47,9 @@ def frequency(x, rate):
     n = len(x)
     w = np.hanning(n)
     size = 1 << int(np.ceil(np.log2(n * 8)))
-    spec = np.abs(np.fft.rfft(x * w, size))
-    k = int(np.argmax(spec[1:])) + 1
-    a, b, c = np.log(spec[k - 1] + 1e-30), np.log(spec[k] + 1e-30), np.log(spec[k + 1] + 1e-30)
+    spectrum = np.abs(np.fft.rfft(x * w, size))
+    k = int(np.argmax(spectrum[1:])) + 1
+    a, b, c = np.log(spectrum[k - 1] + 1e-30), np.log(spectrum[k] + 1e-30), np.log(spectrum[k + 1] + 1e-30)
     offset = 0.5 * (a - c) / (a - 2 * b + c)
     return (k + offset) * rate / size
 
@@ -70,13 +70,13 @@ def off_harmonic(x, f, rate):
     # 4-term Blackman-Harris: sidelobes below -92 dB
     w = 0.35875 - 0.48829 * np.cos(2 * np.pi * t) + 0.14128 * np.cos(4 * np.pi * t) \
         - 0.01168 * np.cos(6 * np.pi * t)
-    spec = np.abs(np.fft.rfft(x * w)) ** 2
-    freqs = np.arange(len(spec)) * rate / n
-    near = np.zeros(len(spec), dtype=bool)
+    spectrum = np.abs(np.fft.rfft(x * w)) ** 2
+    freqs = np.arange(len(spectrum)) * rate / n
+    near = np.zeros(len(spectrum), dtype=bool)
     width = 6 * rate / n  # the window's main lobe and a little
     for h in range(1, int(rate / 2 / f) + 1):
         near |= np.abs(freqs - h * f) <= width
-    return float(spec[~near].sum() / spec.sum())
+    return float(spectrum[~near].sum() / spectrum.sum())
 
 
 def main():

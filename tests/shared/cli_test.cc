@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::vector<cli::OptionSpec> SPECS = {
+const std::vector<cli::OptionDef> DEFS = {
     {'l', "list", false}, {'c', "channel", true}, {'q', "quiet", false}, {'\0', "no-fold", false}};
 
 std::string flat(const cli::Parsed &p) {
@@ -41,7 +41,7 @@ TEST(Cli, OptionForms) {
       {{"--quiet=yes"}, "error: option --quiet takes no value"},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(flat(cli::parse(c.args, SPECS)), c.parsed) << c.args[0];
+    EXPECT_EQ(flat(cli::parse(c.args, DEFS)), c.parsed) << c.args[0];
 }
 
 TEST(Cli, Numbers) {
