@@ -249,7 +249,14 @@ def check_channel(line, pairs, sound):
     at = 0
     for idx, (start, end, key) in enumerate(line):
         want = (start - t0) / UNIT
-        for j in range(at, min(len(pairs), at + 12)):
+        # Look a few notes ahead; silent pairs (a long rest is many of them)
+        # do not count.
+        sounding = 0
+        for j in range(at, len(pairs)):
+            if pairs[j][0] != 4095:
+                sounding += 1
+                if sounding > 12:
+                    break
             if pairs[j][0] == sound[key - 31]:
                 kept += 1
                 on_time += abs(onsets[j] - want) <= 1.0
