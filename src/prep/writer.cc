@@ -35,32 +35,36 @@ double Unit::ms() const { return (double)mantissa / (double)pow10(decimals); }
 
 Timing choose_timing(const Unit &unit) {
   // 5 ticks are one unit: tempo = division * unit_ms * 1000 / 5, that is
-  // division * mantissa * 200 / 10^decimals microseconds per quarter.
+  // division * mantissa * 200 / 10^decimals microseconds per quarter. Of
+  // the divisions that make it exact, take the one whose tempo lies
+  // nearest 120 beats a minute, so that other programs show the file at an
+  // ordinary tempo; when none is exact, the nearest tempo over all.
   const long long scale = pow10(unit.decimals);
-  for (long long d = 1; d <= 0x7FFF; d++) {
-    long long num = d * unit.mantissa * 200;
-    if (num % scale != 0)
-      continue;
-    long long tempo = num / scale;
-    if (tempo > 0xFFFFFF)
-      break;
-    if (tempo >= 1 && !has_status_byte((uint32_t)tempo, 3))
-      return {(uint16_t)d, (uint32_t)tempo, true};
-  }
-  // No division makes it exact: the nearest tempo over all divisions.
+  const double ordinary = 500000.0;
   Timing best{1, 1, false};
-  double best_error = 1e300;
-  for (long long d = 1; d <= 0x7FFF; d++) {
-    double want = (double)d * (double)unit.mantissa * 200.0 / (double)scale;
-    long long tempo = std::llround(want);
-    if (tempo > 0xFFFFFF)
-      break;
-    if (tempo < 1 || has_status_byte((uint32_t)tempo, 3))
-      continue;
-    double error = (double)tempo > want ? ((double)tempo - want) / want : (want - (double)tempo) / want;
-    if (error < best_error) {
-      best_error = error;
-      best = {(uint16_t)d, (uint32_t)tempo, false};
+  double best_score = 1e300;
+  for (int pass = 0; pass < 2 && best_score == 1e300; pass++) {
+    const bool exact = pass == 0;
+    for (long long d = 1; d <= 0x7FFF; d++) {
+      long long num = d * unit.mantissa * 200;
+      if (exact && num % scale != 0)
+        continue;
+      double want = (double)num / (double)scale;
+      long long tempo = exact ? num / scale : std::llround(want);
+      if (tempo > 0xFFFFFF)
+        break;
+      if (tempo < 1 || has_status_byte((uint32_t)tempo, 3))
+        continue;
+      // Inexact: the smallest error first, then the most ordinary tempo.
+      double error = std::fabs((double)tempo - want) / want;
+      // The ratio to 120 a minute, by plain division: the same choice on
+      // every system.
+      double ratio = (double)tempo > ordinary ? (double)tempo / ordinary : ordinary / (double)tempo;
+      double score = ratio + (exact ? 0.0 : error * 1e6);
+      if (score < best_score) {
+        best_score = score;
+        best = {(uint16_t)d, (uint32_t)tempo, exact};
+      }
     }
   }
   return best;

@@ -207,6 +207,14 @@ TEST(Writer, FiveTicksAreOneUnitForEveryUnit) {
     for (int b = 0; b < 3; b++)
       EXPECT_NE((t.tempo >> (8 * b)) & 0xFF, 0x90u);
   }
+  // The default unit at an ordinary tempo: 125 ticks a quarter, 120 a
+  // minute; a unit of a second cannot reach 120 and takes 100.
+  prep::Timing ordinary = prep::choose_timing({20, 0});
+  EXPECT_EQ(ordinary.division, 125);
+  EXPECT_EQ(ordinary.tempo, 500000u);
+  ordinary = prep::choose_timing({1000, 0});
+  EXPECT_EQ(ordinary.division, 3);
+  EXPECT_EQ(ordinary.tempo, 600000u);
   // Nine decimals cannot be exact: the nearest tempo, close.
   prep::Timing t = prep::choose_timing({123456789123LL, 9});
   EXPECT_FALSE(t.exact);
@@ -226,7 +234,7 @@ TEST(Writer, TheFormMidibasReadsForManyLengths) {
                        (uint8_t)(5 + rng() % 52), again});
     }
     std::string f = prep::write_output(pairs, prep::choose_timing({20, 0}), "midibas-prep channel 1");
-    ASSERT_EQ(f.substr(0, 14), std::string("MThd\0\0\0\x06\0\0\0\x01\0\x01", 14));
+    ASSERT_EQ(f.substr(0, 14), std::string("MThd\0\0\0\x06\0\0\0\x01\0\x7D", 14));
     ASSERT_EQ(f.substr(14, 4), "MTrk");
     uint32_t len = (uint8_t)f[18] << 24 | (uint8_t)f[19] << 16 | (uint8_t)f[20] << 8 | (uint8_t)f[21];
     ASSERT_EQ(len, f.size() - 22);

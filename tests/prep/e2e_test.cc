@@ -176,10 +176,11 @@ TEST_F(Prep, FormatsRunningStatusAndWrappersGiveTheSameOutput) {
   ASSERT_FALSE(one.empty());
   EXPECT_EQ(get("zero.mid.tvc.mid"), one);
   EXPECT_EQ(get("wrapped.rmi.tvc.mid"), one);
-  // The bytes of the form: header, name, tempo 4000 us at division 1.
-  EXPECT_EQ(one.substr(0, 14), std::string("MThd\0\0\0\x06\0\0\0\x01\0\x01", 14));
+  // The bytes of the form: header, name, tempo 500000 us (120 a minute) at
+  // division 125, so that 5 ticks last 20 ms.
+  EXPECT_EQ(one.substr(0, 14), std::string("MThd\0\0\0\x06\0\0\0\x01\0\x7D", 14));
   EXPECT_EQ(one.substr(22, 27), std::string("\0\xFF\x03\x16midibas-prep channel 1", 27));
-  EXPECT_EQ(one.substr(48, 9), std::string("\0\xFF\x51\x03\0\x0F\xA0\0\x90", 9));
+  EXPECT_EQ(one.substr(48, 9), std::string("\0\xFF\x51\x03\x07\xA1\x20\0\x90", 9));
   EXPECT_EQ(one.substr(one.size() - 3), std::string("\xFF\x2F\x00", 3));
 }
 
