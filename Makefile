@@ -91,9 +91,11 @@ fuzz:
 bench:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j $(JOBS) --target bench_tools
-	sh bench/run.sh build $(BENCH_RUNS)
-	sh bench/prep/run.sh build
-	sh bench/play/run.sh build
+	status=0; \
+	sh bench/run.sh build $(BENCH_RUNS) || status=1; echo; \
+	sh bench/prep/run.sh build || status=1; echo; \
+	sh bench/play/run.sh build || status=1; \
+	exit $$status
 
 install: build
 	cmake --install build --prefix $(PREFIX)
