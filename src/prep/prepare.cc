@@ -96,11 +96,15 @@ Listed list_channels(const std::string &input, const Settings &settings) {
   }
   r.warnings = damage_words(l.read.song.damage);
   int fixed = settings.auto_transpose ? 0 : settings.transpose;
-  int pick_channel = 0;
-  if (settings.channel == 0)
-    pick_channel = auto_channel(survey(l.read.song, l.notes, settings.window, &fixed));
   std::vector<ChannelInfo> channels =
       survey(l.read.song, l.notes, settings.window, settings.auto_transpose ? nullptr : &fixed);
+  // The pick is made at the shift prepare() makes it at: with a fixed
+  // transpose that is the survey above; with auto, shift 0.
+  int pick_channel = 0;
+  if (settings.channel == 0)
+    pick_channel = auto_channel(settings.auto_transpose
+                                    ? survey(l.read.song, l.notes, settings.window, &fixed)
+                                    : channels);
   r.table = list_table(channels, pick_channel);
   r.ok = true;
   return r;
