@@ -20,12 +20,16 @@ const char PROGRAM[] = "midibas-play";
 
 // One message line on standard error. When even that cannot be written
 // there is nowhere left to tell; the exit status still says how it went.
-void say(const std::string &line) { sys::write_err(std::string(PROGRAM) + ": " + line + "\r\n"); }
+void say(const std::string &line) { sys::write_err(MESSAGE_PREFIX + line + "\r\n"); }
 
 int fail(const std::string &line) {
   say(line);
   return EXIT_FAILED;
 }
+
+}  // namespace
+
+const char MESSAGE_PREFIX[] = "midibas-play: ";
 
 std::string listing_fault(const std::string &listing, const ListingError &e) {
   if (e.line.empty())
@@ -45,7 +49,11 @@ std::string summary(const Score &score, long rate, const std::string &wav) {
          (rests == 1 ? " rest, " : " rests, ") + cli::minutes_seconds(seconds) + " -> " + wav;
 }
 
-// The WAV file's bytes for the score; false when it cannot be held.
+std::string cut_short_warning(const std::string &listing, const Tune &tune) {
+  return "warning: " + listing + " is cut short (no -1 ends it): playing its complete " +
+         "lines, up to line " + tune.last_line;
+}
+
 bool sound(const Score &score, long rate, std::string *file, std::string *why) {
   if (score.samples > WAV_MAX_SAMPLES) {
     *why = "the tune lasts " + cli::minutes_seconds((double)score.samples / (double)rate) +
@@ -66,8 +74,6 @@ bool sound(const Score &score, long rate, std::string *file, std::string *why) {
   render(score, rate, reinterpret_cast<unsigned char *>(&(*file)[WAV_HEADER]));
   return true;
 }
-
-}  // namespace
 
 int run(const std::vector<std::string> &args) {
   ParsedOptions parsed = parse_options(args);
@@ -93,8 +99,7 @@ int run(const std::vector<std::string> &args) {
   if (sys::same_file(o.listing, o.wav))
     return fail(o.wav + " is the listing itself; name another WAV file");
   if (listing.tune.cut_short)
-    say("warning: " + o.listing + " is cut short (no -1 ends it): playing its complete " +
-        "lines, up to line " + listing.tune.last_line);
+    say(cut_short_warning(o.listing, listing.tune));
 
   Score score = make_score(listing.tune.pairs, o.unit, o.rate);
   std::string file, why;

@@ -9,13 +9,11 @@ namespace prep {
 
 namespace {
 
-const char PREFIX[] = "midibas-prep: ";
+void say(const std::string &line) { sys::write_err(MESSAGE_PREFIX + line + "\r\n"); }
 
-void say(const std::string &line) { sys::write_err(PREFIX + line + "\r\n"); }
-
-void say_all(const std::vector<std::string> &warnings, const std::string &input) {
-  for (const std::string &w : warnings)
-    say("warning: " + input + ": damaged file: " + w + "; read as far as it goes");
+void say_all(const std::vector<std::string> &lines) {
+  for (const std::string &line : lines)
+    say(line);
 }
 
 int usage_error(const std::string &why) {
@@ -37,11 +35,11 @@ int list(const Command &c) {
     return 1;
   Listed l = list_channels(bytes, c.settings);
   if (!l.ok) {
-    say(c.input + ": " + l.error);
+    say(failure_line(c.input, l.error));
     return 1;
   }
   if (!c.settings.quiet)
-    say_all(l.warnings, c.input);
+    say_all(warning_lines(l.warnings, c.input));
   if (!sys::write_out(l.table)) {
     say("cannot write to standard output");
     return 1;
@@ -59,22 +57,18 @@ int convert(const Command &c) {
     return 1;
   Prepared p = prepare(bytes, c.settings);
   if (!p.ok) {
-    say(c.input + ": " + p.error);
+    say(failure_line(c.input, p.error));
     return 1;
   }
   if (!c.settings.quiet)
-    say_all(p.warnings, c.input);
+    say_all(warning_lines(p.warnings, c.input));
   sys::Status st = sys::write_file_whole(c.output, p.file);
   if (!st.ok) {
     say("cannot write " + c.output + ": " + st.why);
     return 1;
   }
-  if (!c.settings.quiet) {
-    say(c.output + ": " + summary(p, c.settings));
-    std::string note = reach_note(p, c.settings);
-    if (!note.empty())
-      say("warning: " + note);
-  }
+  if (!c.settings.quiet)
+    say_all(written_lines(p, c.settings, c.output));
   return 0;
 }
 

@@ -28,7 +28,7 @@ Line extract_line(const Note *first, const Note *last, const Window &window) {
       if (sounding)
         cur.end = n->start;
     }
-    line.notes.push_back({n->start, n->end, n->key, n->velocity});
+    line.notes.push_back({n->start, n->end, n->key, n->velocity, (uint32_t)(n - first), false});
   }
   return line;
 }

@@ -6,6 +6,7 @@
 #define MIDIBAS_PREP_LINE_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <vector>
 
@@ -18,6 +19,8 @@ struct LineNote {
   double end;    // seconds, cut at the next line note when it takes over
   int key;
   int velocity;
+  uint32_t source = 0;  // its index among the notes the line was built from
+  bool folded = false;  // moved by octaves into the table
 };
 
 struct Line {

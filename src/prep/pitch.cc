@@ -48,6 +48,7 @@ PitchResult apply_pitch(std::vector<LineNote> &notes, int shift, bool fold) {
         continue;
       }
       r.folded++;
+      n.folded = true;
       while (n.key < LOWEST_KEY)
         n.key += 12;
       while (n.key > HIGHEST_KEY)

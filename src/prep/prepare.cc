@@ -12,11 +12,13 @@ namespace prep {
 
 namespace {
 
-// The file read and its notes paired, or why not.
-struct Loaded {
-  ReadResult read;
-  std::vector<Note> notes;
-};
+std::string target_time(long long units, const Settings &s) {
+  return cli::minutes_seconds((double)units * s.unit.ms() / 1000.0);
+}
+
+}  // namespace
+
+const char MESSAGE_PREFIX[] = "midibas-prep: ";
 
 Loaded load(const std::string &input) {
   Loaded l;
@@ -28,15 +30,12 @@ Loaded load(const std::string &input) {
   return l;
 }
 
-std::string target_time(long long units, const Settings &s) {
-  return cli::minutes_seconds((double)units * s.unit.ms() / 1000.0);
+Prepared prepare(const std::string &input, const Settings &settings) {
+  return prepare(load(input), settings);
 }
 
-}  // namespace
-
-Prepared prepare(const std::string &input, const Settings &settings) {
+Prepared prepare(const Loaded &l, const Settings &settings, LineView *view) {
   Prepared p;
-  Loaded l = load(input);
   if (!l.read.ok) {
     p.error = l.read.error;
     return p;
@@ -65,9 +64,13 @@ Prepared prepare(const std::string &input, const Settings &settings) {
   }
   p.left_out = line.left_out;
   p.shift = settings.auto_transpose ? auto_shift(line.notes) : settings.transpose;
+  if (view != nullptr)
+    view->line = line.notes;
   PitchResult pitch = apply_pitch(line.notes, p.shift, settings.fold);
   p.folded = pitch.folded;
   p.dropped = pitch.dropped;
+  if (view != nullptr)
+    view->kept = line.notes;
   if (line.notes.empty()) {
     p.error = "no note of channel " + std::to_string(channel) +
               " lies in the table's range (MIDI 31 to 106) at this shift";
@@ -88,24 +91,26 @@ Prepared prepare(const std::string &input, const Settings &settings) {
 }
 
 Listed list_channels(const std::string &input, const Settings &settings) {
+  return list_channels(load(input), settings);
+}
+
+Listed list_channels(const Loaded &l, const Settings &settings) {
   Listed r;
-  Loaded l = load(input);
   if (!l.read.ok) {
     r.error = l.read.error;
     return r;
   }
   r.warnings = damage_words(l.read.song.damage);
   int fixed = settings.auto_transpose ? 0 : settings.transpose;
-  std::vector<ChannelInfo> channels =
+  r.channels =
       survey(l.read.song, l.notes, settings.window, settings.auto_transpose ? nullptr : &fixed);
   // The pick is made at the shift prepare() makes it at: with a fixed
   // transpose that is the survey above; with auto, shift 0.
-  int pick_channel = 0;
   if (settings.channel == 0)
-    pick_channel = auto_channel(settings.auto_transpose
-                                    ? survey(l.read.song, l.notes, settings.window, &fixed)
-                                    : channels);
-  r.table = list_table(channels, pick_channel);
+    r.pick = auto_channel(settings.auto_transpose
+                              ? survey(l.read.song, l.notes, settings.window, &fixed)
+                              : r.channels);
+  r.table = list_table(r.channels, r.pick);
   r.ok = true;
   return r;
 }
@@ -138,6 +143,31 @@ std::string reach_note(const Prepared &p, const Settings &settings) {
   return "the stream is longer than the 60001 bytes midibas reads: its listing ends at " +
          target_time(p.reach.units, settings) + " of the tune's " +
          target_time(p.plan.units, settings) + "; --from and --to pick a part";
+}
+
+}  // namespace prep
+
+namespace prep {
+
+std::string failure_line(const std::string &input, const std::string &why) {
+  return input + ": " + why;
+}
+
+std::vector<std::string> warning_lines(const std::vector<std::string> &warnings,
+                                       const std::string &input) {
+  std::vector<std::string> lines;
+  for (const std::string &w : warnings)
+    lines.push_back("warning: " + input + ": damaged file: " + w + "; read as far as it goes");
+  return lines;
+}
+
+std::vector<std::string> written_lines(const Prepared &p, const Settings &settings,
+                                       const std::string &output) {
+  std::vector<std::string> lines{output + ": " + summary(p, settings)};
+  std::string note = reach_note(p, settings);
+  if (!note.empty())
+    lines.push_back("warning: " + note);
+  return lines;
 }
 
 }  // namespace prep

@@ -8,11 +8,31 @@
 #include <string>
 #include <vector>
 
+#include "notes.h"
 #include "options.h"
 #include "plan.h"
+#include "smf.h"
+#include "survey.h"
 #include "writer.h"
 
 namespace prep {
+
+// The input file read and its notes paired: the part of the work that
+// does not depend on the settings.
+struct Loaded {
+  ReadResult read;
+  std::vector<Note> notes;  // pair_notes' order
+};
+
+Loaded load(const std::string &input);
+
+// The line as it was drawn from the chosen channel's notes, for showing
+// them: each LineNote's source is its index among
+// channel_notes(loaded.notes, channel).
+struct LineView {
+  std::vector<LineNote> line;  // the line in the window, before the shift
+  std::vector<LineNote> kept;  // after the shift and the fold
+};
 
 struct Prepared {
   bool ok = false;
@@ -29,19 +49,38 @@ struct Prepared {
 
 Prepared prepare(const std::string &input, const Settings &settings);
 
+// The same on a loaded file; fills `view` when given, as far as the
+// preparation gets.
+Prepared prepare(const Loaded &loaded, const Settings &settings, LineView *view = nullptr);
+
 struct Listed {
   bool ok = false;
   std::string error;
   std::vector<std::string> warnings;
   std::string table;  // CR LF lines
+  std::vector<ChannelInfo> channels;  // the table's rows
+  int pick = 0;                       // the marked channel, 0 for none
 };
 
 Listed list_channels(const std::string &input, const Settings &settings);
+Listed list_channels(const Loaded &loaded, const Settings &settings);
 
 // The one-line summary of a preparation (no prefix, no line end), and the
 // note on a stream longer than midibas reads ("" when it reads it whole).
 std::string summary(const Prepared &p, const Settings &settings);
 std::string reach_note(const Prepared &p, const Settings &settings);
+
+// What midibas-prep says on standard error, line by line, each line
+// without the program's prefix and the line end.
+extern const char MESSAGE_PREFIX[];  // "midibas-prep: "
+// The input cannot be used.
+std::string failure_line(const std::string &input, const std::string &why);
+// The input is damaged but read.
+std::vector<std::string> warning_lines(const std::vector<std::string> &warnings,
+                                       const std::string &input);
+// The output is written: the summary and the note on its reach.
+std::vector<std::string> written_lines(const Prepared &p, const Settings &settings,
+                                       const std::string &output);
 
 }  // namespace prep
 

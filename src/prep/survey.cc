@@ -122,24 +122,40 @@ int auto_channel(const std::vector<ChannelInfo> &channels) {
   return pick;
 }
 
+std::vector<std::string> table_headings() {
+  return {"ch", "notes", "line", "low", "high", "shift", "in range", "instrument", "tracks"};
+}
+
+std::vector<std::string> table_cells(const ChannelInfo &c) {
+  std::string instrument =
+      c.channel == DRUMS ? "(drums)" : c.program < 0 ? "-" : instrument_name(c.program);
+  std::string shift = c.shift > 0 ? "+" + std::to_string(c.shift) : std::to_string(c.shift);
+  return {std::to_string(c.channel), std::to_string(c.notes), std::to_string(c.line_notes),
+          note_name(c.lowest),       note_name(c.highest),    shift,
+          std::to_string(c.in_range), instrument,             c.tracks};
+}
+
+namespace {
+
+// One line of the table: the mark, then the columns at their widths.
+std::string table_line(const std::vector<std::string> &cells, bool picked) {
+  std::string row = (picked ? "* " : "  ") + pad_left(cells[0], 2) + pad_left(cells[1], 7) +
+                    pad_left(cells[2], 7) + "  " + pad_right(cells[3], 6) +
+                    pad_right(cells[4], 6) + pad_left(cells[5], 5) + pad_left(cells[6], 10) +
+                    "  " + pad_right(cells[7], 27) + cells[8];
+  while (!row.empty() && row.back() == ' ')
+    row.pop_back();
+  return row + "\r\n";
+}
+
+}  // namespace
+
 std::string list_table(const std::vector<ChannelInfo> &channels, int pick) {
-  std::string s = "  ch  notes   line  low   high  shift  in range  instrument                 tracks\r\n";
-  for (const ChannelInfo &c : channels) {
-    std::string instrument =
-        c.channel == DRUMS ? "(drums)" : c.program < 0 ? "-" : instrument_name(c.program);
-    std::string shift = c.shift > 0 ? "+" + std::to_string(c.shift) : std::to_string(c.shift);
-    std::string row = (c.channel == pick ? "* " : "  ") + pad_left(std::to_string(c.channel), 2) +
-                      pad_left(std::to_string(c.notes), 7) +
-                      pad_left(std::to_string(c.line_notes), 7) + "  " +
-                      pad_right(note_name(c.lowest), 6) + pad_right(note_name(c.highest), 6) +
-                      pad_left(shift, 5) + pad_left(std::to_string(c.in_range), 10) + "  " +
-                      pad_right(instrument, 27) + c.tracks;
-    while (!row.empty() && row.back() == ' ')
-      row.pop_back();
-    s += row + "\r\n";
-  }
+  std::string s = table_line(table_headings(), false);
+  for (const ChannelInfo &c : channels)
+    s += table_line(table_cells(c), c.channel == pick);
   if (pick != 0)
-    s += "* the channel --channel auto takes\r\n";
+    s += PICK_NOTE + std::string("\r\n");
   return s;
 }
 

@@ -47,8 +47,17 @@ int auto_channel(const std::vector<ChannelInfo> &channels);
 // The first program change of a channel (1 to 16) by time, or -1.
 int first_program(const Song &song, int channel);
 
-// The --list table, CR LF lines.
+// The --list table, CR LF lines: the headings, a row per channel (the
+// pick marked with "* "), and under them the note on the mark when a
+// channel is marked.
 std::string list_table(const std::vector<ChannelInfo> &channels, int pick);
+
+// The table's columns: their headings, and one channel's cells.
+std::vector<std::string> table_headings();
+std::vector<std::string> table_cells(const ChannelInfo &c);
+
+// The note under the table on the mark.
+const char PICK_NOTE[] = "* the channel --channel auto takes";
 
 }  // namespace prep
 
