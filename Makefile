@@ -4,8 +4,11 @@
 #   make demo       run the whole chain on the bundled tune in build/demo/
 #   make test       build, then run every test (the Windows half under wine
 #                   when wine and the MinGW cross compiler are installed)
+#   make web        the toolkit as one web page, build/web/midibas.html
+#                   (needs em++, Debian package emscripten)
 #   make windows    cross-build the 32-bit Windows programs into build-win/
-#   make dist       the Windows programs and README in build/midibas-VERSION-win32.zip
+#   make dist       the Windows programs, README and (with em++) the web
+#                   page in build/midibas-VERSION-win32.zip
 #   make install    install the programs and man pages under PREFIX
 #                   (default /usr/local)
 #   make test-asan  build with ASan and UBSan (clang++) into build-asan/ and
@@ -19,13 +22,15 @@ PREFIX ?= /usr/local
 JOBS ?= 2
 MINGW := $(shell command -v i686-w64-mingw32-g++ 2>/dev/null)
 WINE := $(shell command -v wine 2>/dev/null)
+EMXX := $(shell command -v em++ 2>/dev/null)
+PAGE := $(CURDIR)/build/web/midibas.html
 WIN_DIR := $(CURDIR)/build-win
 
 FUZZ_TIME ?= 60
 BENCH_RUNS ?= 21
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
-.PHONY: all build demo test test-asan fuzz bench windows dist install clean
+.PHONY: all build demo test test-asan fuzz bench web windows dist install clean
 
 all: build
 
@@ -46,12 +51,20 @@ demo: build
 	@echo "  tvcsound.txt     the BASIC listing for the target machine"
 	@echo "  tvcsound.wav     how the listing sounds on the target"
 
+# The page is written by the native build whenever em++ is installed; this
+# builds only it.
+web:
+	@test -n "$(EMXX)" || { echo "make web needs em++ (Debian package emscripten)"; exit 1; }
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j $(JOBS) --target web
+
 windows:
 	cmake -S . -B build-win -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake -DMIDIBAS_DIST_DIR=$(CURDIR)/build
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake -DMIDIBAS_DIST_DIR=$(CURDIR)/build \
+	  -DMIDIBAS_WEB_PAGE=$(if $(EMXX),$(PAGE))
 	cmake --build build-win -j $(JOBS)
 
-dist: windows
+dist: windows $(if $(EMXX),web)
 	cmake --build build-win --target dist
 
 ifneq ($(and $(MINGW),$(WINE)),)

@@ -1,6 +1,6 @@
-# Packs the Windows programs and README (as text with CR LF line ends) into
-# one zip file.
-#   cmake -DREADME=... -DOUT=... -DSTAGE=... -DPROGRAMS="a.exe|b.exe" -P dist.cmake
+# Packs the Windows programs and README (as text with CR LF line ends),
+# and the web page when PAGE names it, into one zip file.
+#   cmake -DREADME=... -DOUT=... -DSTAGE=... -DPROGRAMS="a.exe|b.exe" [-DPAGE=...] -P dist.cmake
 string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
@@ -14,6 +14,14 @@ foreach(program ${PROGRAMS})
   get_filename_component(name ${program} NAME)
   list(APPEND names ${name})
 endforeach()
+if(PAGE)
+  if(NOT EXISTS ${PAGE})
+    message(FATAL_ERROR "the web page ${PAGE} is missing (make web writes it)")
+  endif()
+  file(COPY ${PAGE} DESTINATION ${STAGE})
+  get_filename_component(name ${PAGE} NAME)
+  list(APPEND names ${name})
+endif()
 get_filename_component(out_dir ${OUT} DIRECTORY)
 file(MAKE_DIRECTORY ${out_dir})
 file(REMOVE ${OUT})

@@ -1,15 +1,19 @@
 #!/bin/sh
 # Checks of what the toolkit ships.
 #   packaging.sh man SOURCE_DIR     every man page formats without a warning
-#   packaging.sh install BUILD_DIR  make install's layout: three programs,
-#                                   three man pages
-#   packaging.sh dist ZIP           the Windows zip: three programs and
-#                                   README.txt with CR LF line ends
+#   packaging.sh install BUILD_DIR [PAGE]
+#                                   make install's layout: three programs,
+#                                   three man pages, and with PAGE (a build
+#                                   that writes the web page) the page
+#   packaging.sh dist ZIP [PAGE]    the Windows zip: three programs and
+#                                   README.txt with CR LF line ends, and
+#                                   with PAGE the web page
 # Exit 77 (skipped) when a tool the check needs is missing.
 set -eu
 programs="midibas midibas-prep midibas-play"
 what=$1
 arg=$2
+with_page=${3:-}
 case $what in
 man)
   command -v man >/dev/null || { echo "man is not installed"; exit 77; }
@@ -31,14 +35,19 @@ install)
   done
   "$prefix/bin/midibas-prep" --version | grep -q "[0-9]" || { echo "midibas-prep --version"; exit 1; }
   "$prefix/bin/midibas-play" --version | grep -q "[0-9]" || { echo "midibas-play --version"; exit 1; }
-  extra=$(cd "$prefix" && find . -type f | sort | grep -v -e '^./bin/midibas' -e '^./share/man/man1/midibas' || true)
+  if [ -n "$with_page" ]; then
+    grep -q '<html' "$prefix/share/midibas/midibas.html" 2>/dev/null || { echo "not installed: share/midibas/midibas.html"; exit 1; }
+  fi
+  extra=$(cd "$prefix" && find . -type f | sort |
+    grep -v -e '^./bin/midibas' -e '^./share/man/man1/midibas' ${with_page:+-e '^./share/midibas/midibas.html$'} || true)
   [ -z "$extra" ] || { echo "installed besides: $extra"; exit 1; }
   ;;
 dist)
   command -v unzip >/dev/null || { echo "unzip is not installed"; exit 77; }
   [ -f "$arg" ] || { echo "missing: $arg"; exit 1; }
   list=$(unzip -Z1 "$arg" | sort | tr '\n' ' ')
-  [ "$list" = "README.txt midibas-play.exe midibas-prep.exe midibas.exe " ] || { echo "zip holds: $list"; exit 1; }
+  want="README.txt ${with_page:+midibas.html }midibas-play.exe midibas-prep.exe midibas.exe "
+  [ "$list" = "$want" ] || { echo "zip holds: $list"; exit 1; }
   readme=$(mktemp /tmp/midibas-readme-XXXXXX)
   trap 'rm -f "$readme"' EXIT
   unzip -p "$arg" README.txt >"$readme"

@@ -1,0 +1,290 @@
+// The page's way into the toolkit: the chain of the command-line programs
+// run on a file held in memory, through their own cores. The page loads a
+// file once, then asks for the chain under its settings as often as they
+// change; each answer is a JSON text and the files as blocks of bytes.
+//
+//   web_load(data, size)   keep the file's bytes and read them (prep's reader)
+//   web_update(args, len)  midibas-prep's arguments, NUL-separated, the file's
+//                          name last: the channels table, the preparation,
+//                          the listing (midibas in memory); JSON
+//   web_render()           the listing's sound (midibas-play's synthesizer); JSON
+//   web_file(k), web_file_size(k)   the bytes of file k (see FileKind)
+#include <emscripten/emscripten.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "memory.h"
+#include "names.h"
+#include "options.h"
+#include "prepare.h"
+#include "run.h"
+#include "score.h"
+#include "survey.h"
+
+namespace {
+
+enum FileKind : int { PREPARED, LISTING, SOUND, ROLL, FILE_KINDS };
+
+// What a note of the chosen channel became, as the roll shows it.
+enum NoteState : int { OUTSIDE = 0, LEFT_OUT = 1, KEPT = 2, FOLDED = 3, DROPPED = 4 };
+
+const char LISTING_NAME[] = "tvcsound.txt";
+const char SOUND_NAME[] = "tvcsound.wav";
+const long RATE = 44100;
+
+struct Session {
+  std::string input;  // the file's bytes
+  prep::Loaded loaded;
+  std::string unit;   // the unit as given, for midibas-play
+  bool listing_ok = false;
+  std::string files[FILE_KINDS];
+  std::string answer;  // the last JSON text handed out
+};
+
+Session &session() {
+  static Session s;
+  return s;
+}
+
+// JSON text of a string: the bytes as they are, with what JSON needs
+// escaped.
+std::string quoted(const std::string &s) {
+  std::string out = "\"";
+  for (char c : s) {
+    unsigned char u = (unsigned char)c;
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char buf[8];
+      snprintf(buf, sizeof buf, "\\u%04x", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string quoted_list(const std::vector<std::string> &items) {
+  std::string out = "[";
+  for (size_t i = 0; i < items.size(); i++)
+    out += (i ? "," : "") + quoted(items[i]);
+  return out + "]";
+}
+
+std::string number(double v) {
+  char buf[32];
+  snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+// The console lines of a program as one text: prefix, line, CR LF each.
+std::string console(const char *prefix, const std::vector<std::string> &lines) {
+  std::string out;
+  for (const std::string &l : lines)
+    out += prefix + l + "\r\n";
+  return out;
+}
+
+std::string table_json(const prep::Listed &listed) {
+  const std::vector<prep::ChannelInfo> &rows = listed.channels;
+  int pick = listed.pick;
+  std::string out = "{\"text\":" + quoted(listed.table) +
+                    ",\"headings\":" + quoted_list(prep::table_headings()) +
+                    ",\"pick\":" + std::to_string(pick) + ",\"note\":" +
+                    quoted(pick != 0 ? prep::PICK_NOTE : "") + ",\"rows\":[";
+  for (size_t i = 0; i < rows.size(); i++)
+    out += std::string(i ? "," : "") + "{\"channel\":" + std::to_string(rows[i].channel) +
+           ",\"cells\":" + quoted_list(prep::table_cells(rows[i])) + "}";
+  return out + "]}";
+}
+
+// The chosen channel's notes for the roll, seven doubles each: start and
+// end in the file's seconds, the key as written, the key as played, the
+// end as the line plays it, the NoteState, and for a note of the line its
+// start on the target (seconds from the tune's start), else -1.
+enum : size_t { ROLL_FIELDS = 7 };
+
+std::string roll_bytes(const prep::Loaded &l, const prep::Prepared &p, const prep::Settings &s,
+                       const prep::LineView &view) {
+  prep::Span span = prep::channel_notes(l.notes, p.channel);
+  size_t count = (size_t)(span.last - span.first);
+  std::vector<double> out(count * ROLL_FIELDS);
+  std::vector<char> in_line(count, 0);
+  for (const prep::LineNote &n : view.line)
+    in_line[n.source] = 1;
+  for (size_t i = 0; i < count; i++) {
+    const prep::Note &n = span.first[i];
+    bool inside = n.start >= s.window.from && n.start < s.window.to;
+    double *d = &out[i * ROLL_FIELDS];
+    d[0] = n.start;
+    d[1] = n.end;
+    d[2] = n.key;
+    d[3] = n.key + p.shift;
+    d[4] = n.end;
+    d[5] = !inside ? OUTSIDE : !in_line[i] ? LEFT_OUT : DROPPED;
+    d[6] = -1;
+  }
+  // Each note of the line starts with the first sounding pair made from
+  // it, in order.
+  const double unit_seconds = s.unit.ms() / 1000.0;
+  long long units = 0;
+  size_t next = 0;
+  std::vector<double> target(view.kept.size(), -1);
+  for (const prep::Pair &pair : p.plan.pairs) {
+    if (pair.velocity != 0 && !pair.restrike && next < target.size())
+      target[next++] = (double)units * unit_seconds;
+    units += pair.units;
+  }
+  for (size_t k = 0; k < view.kept.size(); k++) {
+    const prep::LineNote &n = view.kept[k];
+    double *d = &out[n.source * ROLL_FIELDS];
+    d[3] = n.key;
+    d[4] = n.end;
+    d[5] = n.folded ? FOLDED : KEPT;
+    d[6] = target[k];
+  }
+  return std::string((const char *)out.data(), out.size() * sizeof(double));
+}
+
+std::string args_of(const char *text, uint32_t len, std::vector<std::string> *args) {
+  std::string all(text, len);
+  size_t at = 0;
+  while (at <= all.size()) {
+    size_t end = all.find('\0', at);
+    if (end == std::string::npos)
+      end = all.size();
+    args->push_back(all.substr(at, end - at));
+    at = end + 1;
+  }
+  return args->empty() ? "" : args->back();
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void web_load(const uint8_t *data, uint32_t size) {
+  Session &s = session();
+  s.input.assign((const char *)data, size);
+  s.loaded = prep::load(s.input);
+}
+
+EMSCRIPTEN_KEEPALIVE const char *web_update(const char *text, uint32_t len) {
+  Session &s = session();
+  for (std::string &f : s.files)
+    f.clear();
+  s.listing_ok = false;
+  std::vector<std::string> args;
+  std::string name = args_of(text, len, &args);
+  prep::Command c = prep::parse_command(args);
+  if (c.what != prep::Command::RUN) {
+    s.answer = "{\"usage\":" + quoted(console(prep::MESSAGE_PREFIX, {c.error})) + "}";
+    return s.answer.c_str();
+  }
+  s.unit = "20";
+  for (size_t i = 0; i + 1 < args.size(); i++)
+    if (args[i] == "--unit")
+      s.unit = args[i + 1];
+
+  double t0 = emscripten_get_now();
+  const prep::Loaded &l = s.loaded;
+  std::string json = "{\"input\":" + quoted(name) + ",\"output\":" + quoted(c.output);
+  if (!l.read.ok) {
+    json += ",\"ok\":false,\"messages\":" +
+            quoted(console(prep::MESSAGE_PREFIX, {prep::failure_line(name, l.read.error)})) + "}";
+    s.answer = json;
+    return s.answer.c_str();
+  }
+  // The channels table as --list prints it under these settings (the
+  // channel aside).
+  prep::Settings listing_settings = c.settings;
+  listing_settings.channel = 0;  // the table marks the pick whatever is chosen
+  prep::Listed listed = prep::list_channels(l, listing_settings);
+  json += ",\"table\":" + table_json(listed);
+
+  prep::LineView view;
+  prep::Prepared p = prep::prepare(l, c.settings, &view);
+  std::vector<std::string> said = prep::warning_lines(p.ok ? p.warnings : listed.warnings, name);
+  if (!p.ok)
+    said.insert(said.begin(), prep::failure_line(name, p.error));
+  else
+    for (const std::string &line : prep::written_lines(p, c.settings, c.output))
+      said.push_back(line);
+  json += ",\"ok\":" + std::string(p.ok ? "true" : "false") +
+          ",\"messages\":" + quoted(console(prep::MESSAGE_PREFIX, said)) +
+          ",\"channel\":" + std::to_string(p.channel) + ",\"shift\":" + std::to_string(p.shift) +
+          ",\"from\":" + number(c.settings.window.from) +
+          ",\"to\":" + number(c.settings.window.to < 1e300 ? c.settings.window.to : -1);
+  if (p.channel != 0) {
+    s.files[ROLL] = roll_bytes(l, p, c.settings, view);
+    json += ",\"kept\":" + std::to_string(view.kept.size()) +
+            ",\"leftOut\":" + std::to_string(p.left_out);
+  }
+  double t1 = emscripten_get_now();
+  if (p.ok) {
+    s.files[PREPARED] = p.file;
+    MEMRUN run;
+    MEMCONVERT(c.output.c_str(), (const uint8_t *)p.file.data(), (uint32_t)p.file.size(), &run);
+    s.files[LISTING] = run.listing;
+    s.listing_ok = run.listing_made;
+    json += ",\"midibasStatus\":" + std::to_string(run.status);
+  }
+  double t2 = emscripten_get_now();
+  std::string names = "[";
+  for (int k = 0; k < 128; k++)
+    names += (k ? "," : "") + quoted(prep::note_name(k));
+  json += ",\"noteNames\":" + names + "]";
+  json += ",\"ms\":{\"prep\":" + number(t1 - t0) + ",\"convert\":" + number(t2 - t1) + "}}";
+  s.answer = json;
+  return s.answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char *web_render() {
+  Session &s = session();
+  s.files[SOUND].clear();
+  std::string json = "{";
+  double t0 = emscripten_get_now();
+  play::ReadResult listing = play::read_listing(s.files[LISTING]);
+  play::Unit unit{20, 1};
+  std::vector<std::string> said;
+  bool ok = false;
+  if (!s.listing_ok) {
+    said.push_back(std::string("cannot read ") + LISTING_NAME);
+  } else if (!listing.ok) {
+    said.push_back(play::listing_fault(LISTING_NAME, listing.error));
+  } else if (!play::unit_from_text(s.unit, &unit)) {
+    said.push_back("--unit takes milliseconds: " + s.unit);
+  } else {
+    if (listing.tune.cut_short)
+      said.push_back(play::cut_short_warning(LISTING_NAME, listing.tune));
+    play::Score score = play::make_score(listing.tune.pairs, unit, RATE);
+    std::string why;
+    ok = play::sound(score, RATE, &s.files[SOUND], &why);
+    said.push_back(ok ? play::summary(score, RATE, SOUND_NAME) : why);
+    json += "\"seconds\":" + number((double)score.samples / (double)RATE) + ",";
+  }
+  double t1 = emscripten_get_now();
+  json += "\"ok\":" + std::string(ok ? "true" : "false") +
+          ",\"messages\":" + quoted(console(play::MESSAGE_PREFIX, said)) +
+          ",\"rate\":" + std::to_string(RATE) + ",\"ms\":{\"render\":" + number(t1 - t0) + "}}";
+  s.answer = json;
+  return s.answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t *web_file(int k) {
+  return k >= 0 && k < FILE_KINDS ? (const uint8_t *)session().files[k].data() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t web_file_size(int k) {
+  return k >= 0 && k < FILE_KINDS ? (uint32_t)session().files[k].size() : 0;
+}
+
+// Lets go of the sound once the page has its own copy.
+EMSCRIPTEN_KEEPALIVE void web_drop_sound() { std::string().swap(session().files[SOUND]); }
+
+}  // extern "C"

@@ -1,0 +1,521 @@
+// The page: a MIDI file in, the toolkit's chain run on it by the compiled
+// cores (core.js above), and what they make shown, played and offered.
+(function () {
+  'use strict';
+
+  // The files the core hands out, by number (binding.cc's FileKind).
+  const PREPARED = 0, LISTING = 1, SOUND = 2, ROLL = 3;
+  // A note of the roll: seven numbers (binding.cc's roll_bytes).
+  const START = 0, END = 1, KEY = 2, PLAYED = 3, LINE_END = 4, STATE = 5, TARGET = 6, FIELDS = 7;
+  const OUTSIDE = 0, LEFT_OUT = 1, KEPT = 2, FOLDED = 3, DROPPED = 4;
+  const NUMERIC = [0, 1, 2, 5, 6];  // the table's columns aligned right
+  const GUTTER = 44, AXIS = 22;     // the roll's margins in pixels
+
+  const $ = (id) => document.getElementById(id);
+  const body = document.body;
+
+  let core = null;      // the compiled module
+  let song = null;      // {name, size} of the loaded file
+  let chosen = null;    // the channel the user took; null: the automatic pick
+  let answer = null;    // the core's last answer
+  let notes = null;     // the roll's notes
+  let line = null;      // the line's notes by target time, for the cursor
+  let wav = null;       // the sound's bytes
+  let urls = [];
+  let zoom = 40;        // pixels a second
+  let cursor = -1;      // the cursor's time in the file's seconds, -1: none
+  let player = null;    // {ctx, source, began}
+  let pending = 0;
+  const times = {};     // milliseconds of the last run's steps
+  window.midibasTimes = times;
+
+  function setState(state) { body.dataset.state = state; }
+
+  // ---- The core ----
+
+  function withBytes(bytes, use) {
+    const at = core._malloc(Math.max(1, bytes.length));
+    core.HEAPU8.set(bytes, at);
+    try { return use(at, bytes.length); } finally { core._free(at); }
+  }
+
+  function fileBytes(kind) {
+    const at = core._web_file(kind), size = core._web_file_size(kind);
+    return core.HEAPU8.slice(at, at + size);
+  }
+
+  function loadFile(name, bytes) {
+    const t0 = performance.now();
+    withBytes(bytes, (at, n) => core._web_load(at, n));
+    times.load = performance.now() - t0;
+    song = { name: name, size: bytes.length };
+    chosen = null;
+    $('loaded').textContent = name + ' (' + bytes.length.toLocaleString('en') + ' bytes)';
+    zoom = 0;
+    run();
+  }
+
+  // midibas-prep's arguments for the settings on the page.
+  function prepArgs() {
+    const args = [];
+    if (chosen !== null) args.push('--channel', String(chosen));
+    const text = (id) => $(id).value.trim();
+    args.push('--transpose', text('transpose') === '' ? 'auto' : text('transpose'));
+    if (!$('fold').checked) args.push('--no-fold');
+    if (text('unit') !== '') args.push('--unit', text('unit'));
+    if (text('speed') !== '') args.push('--speed', text('speed'));
+    if (text('from') !== '') args.push('--from', text('from'));
+    if (text('to') !== '') args.push('--to', text('to'));
+    args.push('--', song.name);
+    return args;
+  }
+
+  function callCore(args) {
+    const bytes = new TextEncoder().encode(args.join('\0'));
+    return JSON.parse(withBytes(bytes, (at, n) => core.UTF8ToString(core._web_update(at, n))));
+  }
+
+  // ---- One run of the chain ----
+
+  function schedule() {
+    if (!song) return;
+    setState('busy');
+    clearTimeout(pending);
+    pending = setTimeout(run, 20);
+  }
+
+  function run() {
+    pending = 0;
+    stop();
+    setState('busy');
+    clearDownloads();
+    wav = null;
+    const t0 = performance.now();
+    answer = callCore(prepArgs());
+    times.update = performance.now() - t0;
+    if (answer.ms) { times.prep = answer.ms.prep; times.convert = answer.ms.convert; }
+    let said = answer.usage || answer.messages || '';
+    showTable(answer.table);
+    showRoll(answer);
+    let ok = !answer.usage && answer.ok;
+    if (ok) {
+      const t1 = performance.now();
+      const sound = JSON.parse(core.UTF8ToString(core._web_render()));
+      times.render = sound.ms.render;
+      times.renderPage = performance.now() - t1;
+      said += sound.messages;
+      const files = [
+        [answer.output, PREPARED, 'audio/midi'],
+        ['tvcsound.txt', LISTING, 'text/plain'],
+      ];
+      if (sound.ok) {
+        wav = fileBytes(SOUND);
+        core._web_drop_sound();
+        files.push(['tvcsound.wav', -1, 'audio/wav']);
+      }
+      offer(files);
+      ok = sound.ok;
+    }
+    $('summary').textContent = said.replace(/\r\n/g, '\n').replace(/\n$/, '');
+    $('play').disabled = !wav;
+    setState(ok ? 'ready' : 'error');
+  }
+
+  // ---- The channels table and the channel control ----
+
+  function cell(tag, text, cls) {
+    const c = document.createElement(tag);
+    c.textContent = text;
+    if (cls) c.className = cls;
+    return c;
+  }
+
+  function showTable(table) {
+    const head = $('channels').tHead, rows = $('channels').tBodies[0];
+    head.textContent = '';
+    rows.textContent = '';
+    const select = $('channel');
+    select.textContent = '';
+    $('pick-note').textContent = table ? table.note : '';
+    if (!table) return;
+    const tr = document.createElement('tr');
+    tr.appendChild(cell('th', '', 'mark'));
+    table.headings.forEach((h, i) => tr.appendChild(cell('th', h, NUMERIC.includes(i) ? 'num' : '')));
+    head.appendChild(tr);
+    const current = answer.channel || chosen || table.pick;
+    for (const row of table.rows) {
+      const r = document.createElement('tr');
+      r.dataset.channel = row.channel;
+      r.tabIndex = 0;
+      if (row.channel === table.pick) r.classList.add('pick');
+      if (row.channel === current) {
+        r.classList.add('chosen');
+        r.setAttribute('aria-selected', 'true');
+      } else {
+        r.setAttribute('aria-selected', 'false');
+      }
+      r.appendChild(cell('td', row.channel === table.pick ? '*' : '', 'mark'));
+      row.cells.forEach((c, i) => r.appendChild(cell('td', c, NUMERIC.includes(i) ? 'num' : '')));
+      rows.appendChild(r);
+      const option = document.createElement('option');
+      option.value = String(row.channel);
+      option.textContent = row.channel + (row.channel === table.pick ? ' (auto) ' : ' ') + row.cells[7];
+      option.selected = row.channel === current;
+      select.appendChild(option);
+    }
+  }
+
+  function take(channel) {
+    chosen = channel;
+    schedule();
+  }
+
+  // ---- The piano roll ----
+
+  function showRoll(a) {
+    const roll = $('roll');
+    notes = null;
+    line = null;
+    let kept = 0, leftOut = 0;
+    if (a.channel && !a.usage) {
+      const bytes = fileBytes(ROLL);
+      notes = new Float64Array(bytes.buffer, 0, bytes.length / 8);
+      const order = [];
+      for (let i = 0; i < notes.length; i += FIELDS) {
+        const state = notes[i + STATE];
+        if (state === KEPT || state === FOLDED) {
+          kept++;
+          order.push(i);
+        } else if (state === LEFT_OUT) {
+          leftOut++;
+        }
+      }
+      order.sort((x, y) => notes[x + TARGET] - notes[y + TARGET]);
+      line = order;
+    }
+    roll.dataset.kept = kept;
+    roll.dataset.leftOut = leftOut;
+    roll.setAttribute('aria-label', 'Piano roll of channel ' + (a.channel || '-') + ': ' + kept +
+      ' notes in the line, ' + leftOut + ' left out under higher ones');
+    if (zoom === 0) fitZoom();
+    layoutRoll();
+  }
+
+  function span() {
+    let last = 1;
+    if (notes) for (let i = 0; i < notes.length; i += FIELDS) last = Math.max(last, notes[i + END]);
+    return last;
+  }
+
+  function fitZoom() {
+    const width = $('roll').clientWidth - GUTTER - 16;
+    zoom = Math.min(200, Math.max(8, width / span()));
+  }
+
+  function layoutRoll() {
+    const roll = $('roll');
+    $('roll-space').style.width = Math.ceil(GUTTER + span() * zoom + 24) + 'px';
+    drawRoll();
+  }
+
+  function keyRange() {
+    let lo = 127, hi = 0;
+    if (notes) {
+      for (let i = 0; i < notes.length; i += FIELDS) {
+        lo = Math.min(lo, notes[i + KEY], notes[i + PLAYED]);
+        hi = Math.max(hi, notes[i + KEY], notes[i + PLAYED]);
+      }
+    }
+    if (lo > hi) { lo = 48; hi = 84; }
+    lo = Math.max(0, Math.min(lo, 127) - 2);
+    hi = Math.min(127, Math.max(hi, 0) + 2);
+    return [lo, hi];
+  }
+
+  function clock(seconds) {
+    const s = Math.round(seconds);
+    return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
+  }
+
+  function drawRoll() {
+    const roll = $('roll'), canvas = $('roll-canvas');
+    const ratio = window.devicePixelRatio || 1;
+    const width = roll.clientWidth, height = roll.clientHeight - (roll.offsetHeight - roll.clientHeight > 0 ? 0 : 0);
+    canvas.width = Math.floor(width * ratio);
+    canvas.height = Math.floor(height * ratio);
+    canvas.style.width = width + 'px';
+    canvas.style.height = height + 'px';
+    const g = canvas.getContext('2d');
+    g.setTransform(ratio, 0, 0, ratio, 0, 0);
+    const css = getComputedStyle(document.documentElement);
+    const color = (name) => css.getPropertyValue(name).trim();
+    g.fillStyle = '#fff';
+    g.fillRect(0, 0, width, height);
+    const [lo, hi] = keyRange();
+    const rows = hi - lo + 1, rowH = (height - AXIS) / rows;
+    const scroll = roll.scrollLeft;
+    const x = (t) => GUTTER + t * zoom - scroll;
+    const y = (key) => (hi - key) * rowH;
+    const names = answer && answer.noteNames;
+
+    // Rows: the black keys darker, a line at each C.
+    for (let k = lo; k <= hi; k++) {
+      if ([1, 3, 6, 8, 10].includes(k % 12)) {
+        g.fillStyle = '#f3f4f7';
+        g.fillRect(GUTTER, y(k), width, rowH);
+      }
+      if (k % 12 === 0) {
+        g.fillStyle = '#dfe2e8';
+        g.fillRect(GUTTER, y(k) + rowH - 1, width, 1);
+      }
+    }
+    // The --from/--to window: what lies outside it shaded.
+    if (answer && !answer.usage && answer.from !== undefined) {
+      g.fillStyle = 'rgba(90, 100, 120, 0.16)';
+      if (answer.from > 0) g.fillRect(GUTTER, 0, Math.max(0, x(answer.from) - GUTTER), height - AXIS);
+      if (answer.to >= 0) g.fillRect(Math.max(GUTTER, x(answer.to)), 0, width, height - AXIS);
+    }
+    if (notes) {
+      const box = (t0, t1, key) => [x(t0), y(key) + 0.5, Math.max(2, (t1 - t0) * zoom), Math.max(2, rowH - 1)];
+      const visible = (i) => x(notes[i + END]) >= GUTTER && x(notes[i + START]) <= width;
+      // Every note of the channel, as written.
+      g.fillStyle = color('--other');
+      for (let i = 0; i < notes.length; i += FIELDS)
+        if (visible(i)) g.fillRect(...box(notes[i + START], notes[i + END], notes[i + KEY]));
+      // Notes left out under higher ones, and dropped ones, outlined.
+      g.lineWidth = 1.5;
+      for (let i = 0; i < notes.length; i += FIELDS) {
+        const state = notes[i + STATE];
+        if ((state !== LEFT_OUT && state !== DROPPED) || !visible(i)) continue;
+        g.strokeStyle = color(state === LEFT_OUT ? '--left-out' : '--dropped');
+        g.setLineDash(state === DROPPED ? [3, 2] : []);
+        g.strokeRect(...box(notes[i + START], notes[i + END], notes[i + KEY]));
+      }
+      g.setLineDash([]);
+      // The line's notes as they sound, folded ones with a tie to where
+      // they were written.
+      for (let i = 0; i < notes.length; i += FIELDS) {
+        const state = notes[i + STATE];
+        if ((state !== KEPT && state !== FOLDED) || !visible(i)) continue;
+        const b = box(notes[i + START], notes[i + LINE_END], notes[i + PLAYED]);
+        g.fillStyle = color(state === FOLDED ? '--folded' : '--kept');
+        g.fillRect(...b);
+        if (state === FOLDED) {
+          g.strokeStyle = color('--folded');
+          g.beginPath();
+          g.moveTo(b[0] + 1, y(notes[i + KEY]) + rowH / 2);
+          g.lineTo(b[0] + 1, b[1] + b[3] / 2);
+          g.stroke();
+        }
+      }
+    }
+    // The cursor.
+    if (cursor >= 0) {
+      g.fillStyle = '#d0162b';
+      g.fillRect(x(cursor) - 1, 0, 2, height - AXIS);
+    }
+    // The side: note names; the bottom: time.
+    g.fillStyle = '#fff';
+    g.fillRect(0, 0, GUTTER, height);
+    g.fillRect(0, height - AXIS, width, AXIS);
+    g.fillStyle = '#5b6475';
+    g.font = '11px "DejaVu Sans Mono", Consolas, monospace';
+    g.textBaseline = 'middle';
+    const every = rowH >= 11 ? 1 : rowH >= 5 ? 2 : 12;
+    for (let k = lo; k <= hi; k++) {
+      if (names && (every === 1 || (every === 2 && [0, 2, 4, 5, 7, 9, 11].includes(k % 12) && k % 12 !== 11 && k % 2 === 0) || k % 12 === 0))
+        g.fillText(names[k], 4, y(k) + rowH / 2);
+    }
+    g.fillRect(GUTTER - 1, 0, 1, height - AXIS);
+    g.fillRect(GUTTER, height - AXIS, width, 1);
+    const step = [1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 1200].find((s) => s * zoom >= 64) || 1800;
+    const first = Math.max(0, Math.floor((scroll / zoom) / step) * step);
+    g.textBaseline = 'top';
+    for (let t = first; x(t) <= width; t += step) {
+      if (x(t) < GUTTER) continue;
+      g.fillRect(x(t), height - AXIS, 1, 5);
+      g.fillText(clock(t), x(t) + 3, height - AXIS + 6);
+    }
+  }
+
+  function setZoom(factor) {
+    const roll = $('roll');
+    const middle = (roll.scrollLeft + roll.clientWidth / 2 - GUTTER) / zoom;
+    zoom = Math.min(400, Math.max(0.05, zoom * factor));
+    layoutRoll();
+    roll.scrollLeft = Math.max(0, middle * zoom + GUTTER - roll.clientWidth / 2);
+    drawRoll();
+  }
+
+  // The file's time of a moment of the sound: between the line's notes
+  // around it, in proportion.
+  function fileTime(t) {
+    if (!line || line.length === 0) return -1;
+    let a = 0, b = line.length - 1;
+    if (t <= notes[line[0] + TARGET]) return notes[line[0] + START];
+    while (a < b) {
+      const m = (a + b + 1) >> 1;
+      if (notes[line[m] + TARGET] <= t) a = m; else b = m - 1;
+    }
+    const i = line[a];
+    if (a + 1 < line.length) {
+      const j = line[a + 1];
+      const part = (t - notes[i + TARGET]) / Math.max(1e-9, notes[j + TARGET] - notes[i + TARGET]);
+      return notes[i + START] + Math.min(1, part) * (notes[j + START] - notes[i + START]);
+    }
+    return Math.min(notes[i + LINE_END], notes[i + START] + (t - notes[i + TARGET]));
+  }
+
+  // ---- Sound ----
+
+  function play() {
+    if (!wav || player) return;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    const ctx = new Context();
+    const samples = (wav.length - 44) >> 1;
+    const buffer = ctx.createBuffer(1, Math.max(1, samples), answerRate());
+    const out = buffer.getChannelData(0);
+    const view = new DataView(wav.buffer, wav.byteOffset, wav.byteLength);
+    for (let i = 0; i < samples; i++) out[i] = view.getInt16(44 + 2 * i, true) / 32768;
+    const source = ctx.createBufferSource();
+    source.buffer = buffer;
+    source.connect(ctx.destination);
+    source.onended = () => { if (player && player.source === source) stop(); };
+    player = { ctx: ctx, source: source, began: ctx.currentTime };
+    source.start();
+    body.dataset.playing = 'yes';
+    $('play').disabled = true;
+    $('stop').disabled = false;
+    window.midibasAudio = ctx;
+    requestAnimationFrame(follow);
+  }
+
+  function answerRate() {
+    const rate = wav ? new DataView(wav.buffer, wav.byteOffset).getUint32(24, true) : 44100;
+    return rate || 44100;
+  }
+
+  function follow() {
+    if (!player) return;
+    const t = player.ctx.currentTime - player.began;
+    cursor = fileTime(Math.max(0, t));
+    const roll = $('roll');
+    roll.dataset.cursor = cursor.toFixed(3);
+    const at = GUTTER + cursor * zoom;
+    if (at < roll.scrollLeft + GUTTER || at > roll.scrollLeft + roll.clientWidth - 40)
+      roll.scrollLeft = Math.max(0, at - GUTTER - 40);
+    drawRoll();
+    requestAnimationFrame(follow);
+  }
+
+  function stop() {
+    if (player) {
+      const p = player;
+      player = null;
+      try { p.source.stop(); } catch (e) { /* already ended */ }
+      p.ctx.close();
+    }
+    body.dataset.playing = 'no';
+    cursor = -1;
+    $('play').disabled = !wav;
+    $('stop').disabled = true;
+    if (notes) drawRoll();
+  }
+
+  // ---- Downloads ----
+
+  function clearDownloads() {
+    urls.forEach((u) => URL.revokeObjectURL(u));
+    urls = [];
+    $('downloads').textContent = '';
+  }
+
+  function offer(files) {
+    for (const [name, kind, type] of files) {
+      const bytes = kind < 0 ? wav : fileBytes(kind);
+      const url = URL.createObjectURL(new Blob([bytes], { type: type }));
+      urls.push(url);
+      const a = document.createElement('a');
+      a.href = url;
+      a.download = name;
+      a.textContent = name;
+      const li = document.createElement('li');
+      li.appendChild(a);
+      li.appendChild(cell('span', bytes.length.toLocaleString('en') + ' bytes', 'size'));
+      $('downloads').appendChild(li);
+    }
+  }
+
+  // ---- Wiring ----
+
+  async function readFile(file) {
+    if (!file) return;
+    setState('busy');
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    loadFile(file.name, bytes);
+  }
+
+  function wire() {
+    $('file').addEventListener('change', (e) => readFile(e.target.files[0]));
+    for (const id of ['transpose', 'unit', 'speed', 'from', 'to']) $(id).addEventListener('input', schedule);
+    $('fold').addEventListener('change', schedule);
+    $('controls').addEventListener('submit', (e) => e.preventDefault());
+    $('channel').addEventListener('change', (e) => take(Number(e.target.value)));
+    const rows = $('channels').tBodies[0];
+    rows.addEventListener('click', (e) => {
+      const r = e.target.closest('tr');
+      if (r) take(Number(r.dataset.channel));
+    });
+    rows.addEventListener('keydown', (e) => {
+      const r = e.target.closest('tr');
+      if (!r) return;
+      if (e.key === 'Enter' || e.key === ' ') {
+        e.preventDefault();
+        take(Number(r.dataset.channel));
+      } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+        e.preventDefault();
+        const next = e.key === 'ArrowDown' ? r.nextElementSibling : r.previousElementSibling;
+        if (next) next.focus();
+      }
+    });
+    $('play').addEventListener('click', play);
+    $('stop').addEventListener('click', stop);
+    $('zoom-in').addEventListener('click', () => setZoom(1.5));
+    $('zoom-out').addEventListener('click', () => setZoom(1 / 1.5));
+    $('roll').addEventListener('scroll', () => requestAnimationFrame(drawRoll));
+    $('roll').addEventListener('keydown', (e) => {
+      if (e.key === '+' || e.key === '=') setZoom(1.5);
+      else if (e.key === '-') setZoom(1 / 1.5);
+    });
+    $('roll').addEventListener('wheel', (e) => {
+      if (!e.ctrlKey) return;
+      e.preventDefault();
+      setZoom(e.deltaY < 0 ? 1.25 : 0.8);
+    }, { passive: false });
+    window.addEventListener('resize', () => layoutRoll());
+    document.addEventListener('dragover', (e) => {
+      e.preventDefault();
+      body.classList.add('dragging');
+    });
+    document.addEventListener('dragleave', (e) => {
+      if (e.target === document.documentElement || !e.relatedTarget) body.classList.remove('dragging');
+    });
+    document.addEventListener('drop', (e) => {
+      e.preventDefault();
+      body.classList.remove('dragging');
+      readFile(e.dataTransfer.files[0]);
+    });
+  }
+
+  setState('busy');
+  MidibasCore().then((module) => {
+    core = module;
+    wire();
+    body.dataset.playing = 'no';
+    layoutRoll();
+    setState('ready');
+  }, (error) => {
+    $('summary').textContent = 'The page could not start its code: ' + error;
+    setState('error');
+  });
+})();
