@@ -3,7 +3,9 @@
 #   make            build the programs (Release) into build/
 #   make demo       run the whole chain on the bundled tune in build/demo/
 #   make test       build, then run every test (the Windows half under wine
-#                   when wine and the MinGW cross compiler are installed)
+#                   when wine and the MinGW cross compiler are installed);
+#                   the last line names the judges that were not installed
+#   make deps       install on Debian everything the build and tests use
 #   make web        the toolkit as one web page, build/web/midibas.html
 #                   (needs em++, Debian package emscripten)
 #   make windows    cross-build the 32-bit Windows programs into build-win/
@@ -30,7 +32,7 @@ FUZZ_TIME ?= 60
 BENCH_RUNS ?= 21
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
-.PHONY: all build demo test test-asan fuzz bench web windows dist install clean
+.PHONY: all build deps demo test test-asan fuzz bench web windows dist install clean
 
 all: build
 
@@ -50,6 +52,9 @@ demo: build
 	@echo "  twinkle.tvc.mid  the melody, prepared for midibas"
 	@echo "  tvcsound.txt     the BASIC listing for the target machine"
 	@echo "  tvcsound.wav     how the listing sounds on the target"
+
+deps:
+	sh tools/deps.sh
 
 # The page is written by the native build whenever em++ is installed; this
 # builds only it.
@@ -76,14 +81,16 @@ endif
 test:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WIN_FLAG)
 	cmake --build build -j $(JOBS)
-	cd build && ctest -j $(JOBS) --output-on-failure
+	status=0; (cd build && ctest -j $(JOBS) --output-on-failure) || status=$$?; \
+	sh tests/skipped.sh build; exit $$status
 
 test-asan:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -UMIDIBAS_WIN_DIR
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) --output-on-failure
+	status=0; (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) --output-on-failure) || status=$$?; \
+	sh tests/skipped.sh build-asan; exit $$status
 
 # The fuzz targets and their seed corpora.
 FUZZ_TARGETS := midibas/fuzz/fuzz_run prep/fuzz/fuzz_prep play/fuzz/fuzz_play
