@@ -22,9 +22,9 @@
 // "midibas-tape: ", without its line end (the program ends each with CR LF).
 // The bytes are the same on every system.
 //
-// Sources: src/tape/*.cc except main.cc, run.cc and options.cc, with
-// src/shared/sine.cc and src/shared/memory.cc (include folders src/tape
-// and src/shared). The function throws nothing but std::bad_alloc.
+// Sources: src/tape/*.cc except main.cc and run.cc, with src/shared/cli.cc,
+// memory.cc, sine.cc and wav.cc (include folders src/tape and src/shared).
+// make_tape throws nothing but std::bad_alloc.
 #ifndef MIDIBAS_TAPE_TAPE_H
 #define MIDIBAS_TAPE_TAPE_H
 
