@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "memory.h"
 #include "options.h"
 #include "prepare.h"
 #include "sys.h"
@@ -74,6 +75,9 @@ int convert(const Command &c) {
     std::string note = reach_note(p, c.settings);
     if (!note.empty())
       say("warning: " + note);
+    std::string too_long = memory::too_long_warning(p.reach.program_bytes);
+    if (!too_long.empty())
+      say("warning: " + too_long);
   }
   return 0;
 }

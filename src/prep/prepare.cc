@@ -1,6 +1,7 @@
 #include "prepare.h"
 
 #include "cli.h"
+#include "memory.h"
 #include "names.h"
 #include "notes.h"
 #include "pitch.h"
@@ -129,6 +130,8 @@ std::string summary(const Prepared &p, const Settings &settings) {
        (p.shift > 0 ? "+" : "") + std::to_string(p.shift) + ", " +
        target_time(p.plan.units, settings) + " on the target, ";
   s += p.reach.whole ? "midibas reads it whole" : "longer than midibas reads";
+  s += ", " + std::to_string(p.reach.program_bytes) + " bytes of program, " +
+       memory::fit_words(p.reach.program_bytes);
   return s;
 }
 

@@ -100,7 +100,7 @@ Tape make_tape(const Request &r) {
   if (bytes.size() > PROGRAM_MAX)
     return refuse(1, r.listing_name + ": the program is " + std::to_string(bytes.size()) +
                          " bytes as stored, more than a tape carries (" +
-                         std::to_string((size_t)PROGRAM_MAX) + ")");
+                         std::to_string((size_t)PROGRAM_MAX) + "); midibas-prep --to picks a part");
 
   Tape t;
   t.cas = cas_file(bytes, r.autorun);
