@@ -3,7 +3,9 @@
 #   make            build the programs (Release) into build/
 #   make demo       run the whole chain on the bundled tune in build/demo/
 #   make test       build, then run every test (the Windows half under wine
-#                   when wine and the MinGW cross compiler are installed)
+#                   when wine and the MinGW cross compiler are installed);
+#                   the last line names the judges that were not installed
+#   make deps       install on Debian everything the build and tests use
 #   make windows    cross-build the 32-bit Windows programs into build-win/
 #   make dist       the Windows programs and README in build/midibas-VERSION-win32.zip
 #   make install    install the programs and man pages under PREFIX
@@ -25,7 +27,7 @@ FUZZ_TIME ?= 60
 BENCH_RUNS ?= 21
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
-.PHONY: all build demo test test-asan fuzz bench windows dist install clean
+.PHONY: all build deps demo test test-asan fuzz bench windows dist install clean
 
 all: build
 
@@ -46,6 +48,9 @@ demo: build
 	@echo "  tvcsound.txt     the BASIC listing for the target machine"
 	@echo "  tvcsound.wav     how the listing sounds on the target"
 
+deps:
+	sh tools/deps.sh
+
 windows:
 	cmake -S . -B build-win -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake -DMIDIBAS_DIST_DIR=$(CURDIR)/build
@@ -63,14 +68,16 @@ endif
 test:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WIN_FLAG)
 	cmake --build build -j $(JOBS)
-	cd build && ctest -j $(JOBS) --output-on-failure
+	status=0; (cd build && ctest -j $(JOBS) --output-on-failure) || status=$$?; \
+	sh tests/skipped.sh build; exit $$status
 
 test-asan:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -UMIDIBAS_WIN_DIR
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) --output-on-failure
+	status=0; (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) --output-on-failure) || status=$$?; \
+	sh tests/skipped.sh build-asan; exit $$status
 
 # The fuzz targets and their seed corpora.
 FUZZ_TARGETS := midibas/fuzz/fuzz_run prep/fuzz/fuzz_prep play/fuzz/fuzz_play

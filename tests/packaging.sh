@@ -12,7 +12,7 @@ what=$1
 arg=$2
 case $what in
 man)
-  command -v man >/dev/null || { echo "man is not installed"; exit 77; }
+  command -v man >/dev/null || { echo "skipped: needs man-db (not installed)"; exit 77; }
   for p in $programs; do
     page=$arg/man/$p.1
     [ -f "$page" ] || { echo "missing: $page"; exit 1; }
@@ -35,7 +35,7 @@ install)
   [ -z "$extra" ] || { echo "installed besides: $extra"; exit 1; }
   ;;
 dist)
-  command -v unzip >/dev/null || { echo "unzip is not installed"; exit 77; }
+  command -v unzip >/dev/null || { echo "skipped: needs unzip (not installed)"; exit 77; }
   [ -f "$arg" ] || { echo "missing: $arg"; exit 1; }
   list=$(unzip -Z1 "$arg" | sort | tr '\n' ' ')
   [ "$list" = "README.txt midibas-play.exe midibas-prep.exe midibas.exe " ] || { echo "zip holds: $list"; exit 1; }

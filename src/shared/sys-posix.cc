@@ -20,7 +20,7 @@ Status failed(int err) {
   case EPERM: s.why = "permission denied"; break;
   case EISDIR: s.why = "is a folder"; break;
   case ENOSPC: s.why = "disk full"; break;
-  case EFBIG: s.why = "file too large"; break;
+  case EFBIG: s.why = "too large for the file-size limit"; break;
   case EROFS: s.why = "read-only file system"; break;
   case EIO: s.why = "input/output error"; break;
   default: s.why = "system error " + std::to_string(err); break;
@@ -51,7 +51,13 @@ std::string folder_of(const std::string &path) {
 
 }  // namespace
 
-void console_init() { signal(SIGPIPE, SIG_IGN); }
+// A closed pipe and a file-size limit then show as write errors (EPIPE,
+// EFBIG), which the callers report, rather than as signals that end the
+// program with a temporary file left behind.
+void console_init() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
 
 bool write_out(const std::string &bytes) { return write_all(1, bytes.data(), bytes.size()); }
 

@@ -119,9 +119,42 @@ TEST_F(ChainTest, TwinkleFromDownloadToSound) {
   EXPECT_NEAR((double)le32(c.wav, data + 4) / 2, units * 0.02 * 44100, 1.0);
 }
 
-TEST_F(ChainTest, WindowsGivesTheSameBytes) {
-  if (!harness::windows())
-    GTEST_SKIP() << "compares the Windows programs with the Linux ones";
+// Under a file-size limit every companion fails its write with a message
+// and status 1 instead of being killed by SIGXFSZ: its temporary file is
+// removed and the output written before stays as it was.
+class ChainOnLinux : public ChainTest {};
+
+TEST_F(ChainOnLinux, FileSizeLimit) {
+  run_chain(true);
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::string output;
+    long limit;
+  } cases[] = {
+      {"midibas-prep", {"twinkle.mid"}, "twinkle.tvc.mid", 100},
+      {"midibas-play", {}, "tvcsound.wav", 4096},
+  };
+  std::vector<std::string> before = files();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.program);
+    std::string old = get(c.output);
+    ASSERT_GT((long)old.size(), c.limit);
+    put(c.output, "older");
+    harness::Options o;
+    o.fsize_limit = c.limit;
+    Result r = run(c.program, c.args, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.program + ": cannot write " + c.output +
+                         ": too large for the file-size limit\r\n");
+    EXPECT_EQ(get(c.output), "older");
+    EXPECT_EQ(files(), before);  // no temporary file left
+  }
+}
+
+class ChainOnWindows : public ChainTest {};
+
+TEST_F(ChainOnWindows, TheLinuxProgramsBytes) {
   Chain win = run_chain(false);
   for (const std::string &name : files())
     ASSERT_EQ(unlink(path(name).c_str()), 0);

@@ -41,14 +41,16 @@ protected:
   }
 };
 
-// Cases that need an ordinary user: run as one when the tests run as root,
-// and skip when none can be had.
-class AsUser : public E2E {
+// Cases that only POSIX has: /dev/stdin, the system's own error numbers,
+// RLIMIT_FSIZE. They run against the Linux build only.
+class E2EOnLinux : public E2E {};
+
+// Cases that need an ordinary user (file modes): run as one when the tests
+// run as root, and skip when none can be had.
+class AsUserOnLinux : public E2E {
 protected:
   void SetUp() override {
     E2E::SetUp();
-    if (windows())
-      GTEST_SKIP() << "POSIX only: file modes";
     if (!harness::ordinary_user_available())
       GTEST_SKIP() << "no ordinary user to be had";
   }
@@ -205,9 +207,7 @@ TEST_F(E2E, ReplacesAnEarlierListing) {
   EXPECT_EQ(listing(), std::string(ROUTINE) + "300 data 3349,3,3391,3,-1,-1\r\n");
 }
 
-TEST_F(E2E, InputFromAPipe) {
-  if (windows())
-    GTEST_SKIP() << "POSIX only: /dev/stdin";
+TEST_F(E2EOnLinux, InputFromAPipe) {
   std::string mid = song(100, notes(3000));  // far more than one pipe buffer
   put("s.mid", mid);
   Result file = run({"s.mid"});
@@ -267,7 +267,7 @@ TEST_F(E2E, InputFailures) {
   }
 }
 
-TEST_F(AsUser, ReadOnlyInputLoads) {
+TEST_F(AsUserOnLinux, ReadOnlyInputLoads) {
   std::string mid = song(21, notes(1));
   put("s.mid", mid);
   chmod(path("s.mid").c_str(), 0444);
@@ -287,9 +287,7 @@ TEST_F(E2E, StandardOutputOnAFullDisk) {
   EXPECT_FALSE(exists("tvcsound.txt"));
 }
 
-TEST_F(E2E, StandardOutputToAClosedPipe) {
-  if (windows())
-    GTEST_SKIP() << "POSIX only: the system's own error number for a closed pipe";
+TEST_F(E2EOnLinux, StandardOutputToAClosedPipe) {
   put("s.mid", song(21, notes(1)));
   Options o;
   o.out = Out::ClosedPipe;
@@ -317,9 +315,7 @@ TEST_F(E2E, ListingOnAFullDisk) {
                 101, 2);
 }
 
-TEST_F(E2E, ListingOverTheFileSizeLimit) {
-  if (windows())
-    GTEST_SKIP() << "POSIX only: RLIMIT_FSIZE";
+TEST_F(E2EOnLinux, ListingOverTheFileSizeLimit) {
   std::string mid = song(21, notes(200));
   put("s.mid", mid);
   Result full = run({"s.mid"});
@@ -337,7 +333,7 @@ TEST_F(E2E, ListingOverTheFileSizeLimit) {
   EXPECT_EQ(full.out.compare(0, cut, r.out, 0, cut), 0);
 }
 
-TEST_F(AsUser, ListingNotWritable) {
+TEST_F(AsUserOnLinux, ListingNotWritable) {
   std::string mid = song(21, notes(1));
   put("s.mid", mid);
   chmod(path("s.mid").c_str(), 0444);

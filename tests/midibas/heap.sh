@@ -5,7 +5,7 @@
 # search through a whole 60001-byte buffer.
 #   heap.sh MIDIBAS EMPTY_PROGRAM MKTUNE
 set -eu
-command -v valgrind >/dev/null || { echo "skipped: valgrind is not installed"; exit 77; }
+command -v valgrind >/dev/null || { echo "skipped: needs valgrind (not installed)"; exit 77; }
 midibas=$1 empty=$2 mktune=$3
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

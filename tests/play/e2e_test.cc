@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "judges.h"
 #include "listings.h"
 #include "table.h"
 
@@ -80,12 +81,6 @@ protected:
     std::printf("%s", report.c_str());
   }
 
-  void skip_unless_linux() {
-    if (harness::windows())
-      GTEST_SKIP() << "the sound is measured on the Linux build; Windows.Identity compares "
-                      "the Windows build's bytes with it";
-  }
-
   // midibas's listing of the bundled tune, made in the folder.
   void convert_ode() {
     put("ode-to-joy.mid", harness::slurp(MIDIBAS_EXAMPLES "/ode-to-joy.mid"));
@@ -96,6 +91,11 @@ protected:
     ASSERT_TRUE(exists("tvcsound.txt"));
   }
 };
+
+// The sound is measured on the Linux build; PlayOnWindows compares the
+// Windows build's bytes with it.
+class PlayOnLinux : public Play {};
+class PlayOnWindows : public Play {};
 
 TEST_F(Play, RefusesBadListings) {
   const std::string bad_line = "midibas-play: tvcsound.txt line 300: ";
@@ -160,9 +160,9 @@ TEST_F(Play, RefusesWhatItCannotReadOrWrite) {
   EXPECT_EQ(get("song.wav"), line300("3349,1,-1,-1"));
 }
 
-TEST_F(Play, PermissionsAsAnOrdinaryUser) {
-  if (harness::windows())
-    GTEST_SKIP() << "wine's prefix belongs to the user running the tests";
+// wine's prefix belongs to the user running the tests: file modes are
+// tried on the Linux build.
+TEST_F(PlayOnLinux, PermissionsAsAnOrdinaryUser) {
   if (!harness::ordinary_user_available())
     GTEST_SKIP() << "no ordinary user to run as";
   harness::Options user;
@@ -245,18 +245,18 @@ TEST_F(Play, CutShortListingPlaysItsWholeLines) {
   EXPECT_EQ(get("tvcsound.wav").size(), 44u + 2 * 38 * 13 * 882);
 }
 
-TEST_F(Play, MeasuredHighestNotes) {
-  skip_unless_linux();
+TEST_F(PlayOnLinux, MeasuredHighestNotes) {
+  REQUIRE_JUDGE(Numpy);
   render_and_measure(listings::make(TOP), "20", 44100, 4030);
 }
 
-TEST_F(Play, MeasuredAcrossTheRange) {
-  skip_unless_linux();
+TEST_F(PlayOnLinux, MeasuredAcrossTheRange) {
+  REQUIRE_JUDGE(Numpy);
   render_and_measure(listings::make(wide()), "12.5", 44100, 4030);
 }
 
-TEST_F(Play, MeasuredAtOtherRates) {
-  skip_unless_linux();
+TEST_F(PlayOnLinux, MeasuredAtOtherRates) {
+  REQUIRE_JUDGE(Numpy);
   for (long rate : {8000L, 22050L, 192000L}) {
     SCOPED_TRACE(rate);
     render_and_measure(listings::make(wide()), "7.5", rate, 4030);
@@ -273,6 +273,7 @@ TEST_F(Play, ChainFromMidibas) {
     EXPECT_TRUE(get("tvcsound.wav") == get("linux.wav"));
     return;
   }
+  REQUIRE_JUDGE(Numpy);
   std::string report;
   EXPECT_TRUE(measure("tvcsound.wav", "tvcsound.txt", "20", 44100, 4000, &report)) << report;
 }
@@ -289,13 +290,12 @@ TEST_F(Play, ChainCutAt512Bytes) {
                          "midibas-play: 38 pairs, 19 notes, 19 rests, 0:07 -> tvcsound.wav"}));
   if (harness::windows())
     return;
+  REQUIRE_JUDGE(Numpy);
   std::string report;
   EXPECT_TRUE(measure("tvcsound.wav", "tvcsound.txt", "20", 44100, 0, &report)) << report;
 }
 
-TEST_F(Play, SameBytesOnWindows) {
-  if (!harness::windows())
-    GTEST_SKIP() << "compares the Windows build with the Linux build";
+TEST_F(PlayOnWindows, SameBytesAsLinux) {
   struct Case {
     std::string listing;
     std::vector<std::string> args;

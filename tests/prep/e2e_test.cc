@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "judges.h"
 #include "smf_build.h"
 
 namespace {
@@ -87,6 +88,10 @@ protected:
   void TearDown() override {
     for (const std::string &f : files()) {
       if (f.size() > 8 && f.compare(f.size() - 8, 8, ".tvc.mid") == 0) {
+        if (!judges::installed(judges::Judge::Mido)) {
+          Sandbox::TearDown();
+          REQUIRE_JUDGE(Mido);
+        }
         EXPECT_EQ(python_lines("import sys, mido; mido.MidiFile(sys.argv[1]); print(\"ok\")", path(f)),
                   std::vector<std::string>{"ok"})
             << f;
@@ -155,6 +160,7 @@ TEST_F(Prep, TheChainPlaysThePlannedLine) {
   EXPECT_EQ(chain("song.tvc.mid"), PLAN);
   // A standard reader: every note and release, deltas in ticks (5 a unit;
   // 0x81 n is 128 + n).
+  REQUIRE_JUDGE(Mido);
   EXPECT_EQ(mido_notes(path("song.tvc.mid")),
             (std::vector<std::string>{
                 "note_on 67 100 0", "note_on 67 0 102", "note_on 72 100 0", "note_on 72 0 42",
@@ -253,6 +259,7 @@ TEST_F(Prep, AStreamLongerThanMidibasReadsIsWrittenWithAWarning) {
                          "its listing ends at " + at + " of the tune's 75:00; --from and --to pick a part"}));
   EXPECT_GT(units, 60L * 20 * 50);
   // The whole stream is there for a standard reader.
+  REQUIRE_JUDGE(Mido);
   size_t ons = 0;
   for (const std::string &l : mido_notes(path("long.tvc.mid")))
     ons += l.rfind("note_on", 0) == 0 && l.find(" 100 ") != std::string::npos;
@@ -374,9 +381,9 @@ std::string uneven_tune() {
 
 // The Windows build writes the Linux build's bytes, also where the double
 // arithmetic has odd units and speeds to work through.
-TEST_F(Prep, WindowsWritesTheLinuxBytes) {
-  if (!harness::windows())
-    GTEST_SKIP() << "compares the Windows build with the Linux build";
+class PrepOnWindows : public Prep {};
+
+TEST_F(PrepOnWindows, WritesTheLinuxBytes) {
   put("uneven.mid", uneven_tune());
   put("song.mid", tune(1));
   const std::vector<std::vector<std::string>> runs = {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <signal.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -66,10 +65,9 @@ TEST_F(Sys, FailuresLeaveTheOldFile) {
   if (pid == 0) {
     struct rlimit rl = {1000, 1000};
     setrlimit(RLIMIT_FSIZE, &rl);
-    sys::console_init();
-    signal(SIGXFSZ, SIG_IGN);
+    sys::console_init();  // SIGXFSZ ignored: the write fails with EFBIG
     sys::Status s = sys::write_file_whole(path, std::string(5000, 'n'));
-    _exit(!s.ok && s.why == "file too large" ? 0 : 1);
+    _exit(!s.ok && s.why == "too large for the file-size limit" ? 0 : 1);
   }
   int ws;
   waitpid(pid, &ws, 0);

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Installs, on Debian, everything the build and the tests use: the one
+# list of it (make deps; .ci/run calls it). Packages already installed are
+# left alone, so a second run changes nothing and needs no network.
+set -eu
+
+# The build, the sanitizer and fuzz builds, and the Windows cross build.
+build="cmake g++ clang make libgtest-dev libclang-rt-14-dev g++-mingw-w64-i686"
+# The independent judges the tests compare the programs with.
+judges="python3 python3-mido python3-numpy sox midicsv valgrind wine wine32:i386"
+# What the packaging checks read, and as-user tests' setpriv.
+shipping="man-db groff-base unzip util-linux"
+# The web page: emscripten builds it, Chromium runs its tests (driven by
+# playwright-core, which npm installs from the tests' lock file).
+web="emscripten chromium"
+
+missing=""
+for p in $build $judges $shipping $web; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  case $status in
+  *" installed") ;;
+  *) missing="$missing $p" ;;
+  esac
+done
+# node and npm: any node on PATH will do; Debian's otherwise.
+command -v node >/dev/null 2>&1 || missing="$missing nodejs"
+command -v npm >/dev/null 2>&1 || missing="$missing npm"
+
+if [ -z "$missing" ]; then
+  echo "make deps: everything is installed"
+  exit 0
+fi
+sudo=""
+[ "$(id -u)" = 0 ] || sudo=sudo
+echo "make deps: installing$missing"
+case $missing in
+*:i386*)
+  $sudo dpkg --add-architecture i386 ;;
+esac
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+# shellcheck disable=SC2086
+$sudo apt-get install -y -q $missing
