@@ -142,10 +142,15 @@ def main():
 
     # Upward crossings end every cycle: the last before a silence crosses
     # into its zeros; the first after a silence starts from them unseen.
+    # Told apart first by straight interpolation, then again by the times
+    # refined with the frequencies so found (a straight line misjudges a
+    # cycle that ends in silence by up to a sample).
     before, t = crossings(x)
-    periods = np.diff(t)
-    symbols = "".join(" " if p > rate / 500 else c for p, c in zip(periods, classify(periods, rate)))
-    t = refined(x, before, symbols, rate, peak)
+    for _ in range(2):
+        periods = np.diff(t)
+        symbols = "".join(" " if p > rate / 500 else c
+                          for p, c in zip(periods, classify(periods, rate)))
+        t = refined(x, before, symbols, rate, peak)
     check("?" not in symbols, "every cycle is one of the four")
     check(symbols.count(" ") == 1, "two parts, a silence between them")
     first, _, second = symbols.partition(" ")
