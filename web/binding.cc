@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "memory.h"
+#include "memrun.h"
 #include "names.h"
 #include "options.h"
 #include "prepare.h"

@@ -1,8 +1,8 @@
-// The platform layer over memory (see memory.h). One run at a time: the
+// The platform layer over memory (see memrun.h). One run at a time: the
 // run's files live in the state below while it lasts, and the end of the
 // run comes back to MEMCONVERT by a long jump, past frames that hold
 // nothing to clean up.
-#include "memory.h"
+#include "memrun.h"
 
 #include <setjmp.h>
 #include <string.h>

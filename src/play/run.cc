@@ -55,15 +55,15 @@ std::string cut_short_warning(const std::string &listing, const Tune &tune) {
 }
 
 bool sound(const Score &score, long rate, std::string *file, std::string *why) {
-  if (score.samples > WAV_MAX_SAMPLES) {
+  if (score.samples > wav::MAX_SAMPLES) {
     *why = "the tune lasts " + cli::minutes_seconds((double)score.samples / (double)rate) +
            ", more than a WAV file holds at this rate";
     return false;
   }
   const std::string no_room = "not enough memory for a WAV file of " +
-                              std::to_string(WAV_HEADER + 2 * score.samples) + " bytes";
+                              std::to_string(wav::HEADER + 2 * score.samples) + " bytes";
   try {
-    *file = wav_file(score.samples, rate);
+    *file = wav::file(score.samples, rate);
   } catch (const std::bad_alloc &) {
     *why = no_room;
     return false;
@@ -71,7 +71,7 @@ bool sound(const Score &score, long rate, std::string *file, std::string *why) {
     *why = no_room;
     return false;
   }
-  render(score, rate, reinterpret_cast<unsigned char *>(&(*file)[WAV_HEADER]));
+  render(score, rate, reinterpret_cast<unsigned char *>(&(*file)[wav::HEADER]));
   return true;
 }
 

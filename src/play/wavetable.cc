@@ -42,7 +42,7 @@ SquareTables::SquareTables(const std::vector<unsigned> &counts) {
   if (wanted.empty())
     return;
 
-  std::vector<double> sine = sine_period(TABLE_SIZE), sum(TABLE_SIZE, 0.0);
+  std::vector<double> sine = sine::period(TABLE_SIZE), sum(TABLE_SIZE, 0.0);
   const double scale = 4 / PI * TABLE_ONE;
   size_t next = 0;
   // Harmonic by harmonic, in one order, keeping the sum at each count

@@ -1,6 +1,7 @@
 #include "prepare.h"
 
 #include "cli.h"
+#include "memory.h"
 #include "names.h"
 #include "notes.h"
 #include "pitch.h"
@@ -134,6 +135,8 @@ std::string summary(const Prepared &p, const Settings &settings) {
        (p.shift > 0 ? "+" : "") + std::to_string(p.shift) + ", " +
        target_time(p.plan.units, settings) + " on the target, ";
   s += p.reach.whole ? "midibas reads it whole" : "longer than midibas reads";
+  s += ", " + std::to_string(p.reach.program_bytes) + " bytes of program, " +
+       memory::fit_words(p.reach.program_bytes);
   return s;
 }
 
@@ -167,6 +170,9 @@ std::vector<std::string> written_lines(const Prepared &p, const Settings &settin
   std::string note = reach_note(p, settings);
   if (!note.empty())
     lines.push_back("warning: " + note);
+  std::string too_long = memory::too_long_warning(p.reach.program_bytes);
+  if (!too_long.empty())
+    lines.push_back("warning: " + too_long);
   return lines;
 }
 

@@ -44,7 +44,7 @@ struct Prepared {
   int program = -1;
   size_t left_out = 0, folded = 0, dropped = 0;
   int shift = 0;
-  Reach reach{false, 0};
+  Reach reach{false, 0, 0};
 };
 
 Prepared prepare(const std::string &input, const Settings &settings);
@@ -65,8 +65,10 @@ struct Listed {
 Listed list_channels(const std::string &input, const Settings &settings);
 Listed list_channels(const Loaded &loaded, const Settings &settings);
 
-// The one-line summary of a preparation (no prefix, no line end), and the
-// note on a stream longer than midibas reads ("" when it reads it whole).
+// The one-line summary of a preparation (no prefix, no line end), ending
+// with the size of the program midibas's listing makes on the target and
+// the memory it fits; and the note on a stream longer than midibas reads
+// ("" when it reads it whole).
 std::string summary(const Prepared &p, const Settings &settings);
 std::string reach_note(const Prepared &p, const Settings &settings);
 

@@ -2,11 +2,42 @@
 
 #include <cmath>
 
+#include "table.h"
+
 namespace prep {
 
 namespace {
 
 enum : size_t { MIDIBAS_LOADS = 60001, SEARCH_FROM = 21 };
+
+// The size of the program midibas's listing makes on the target, pair by
+// pair. The player routine's eight lines take 110 bytes as the machine
+// stores them; each DATA line takes 5 more than its text after DATA (its
+// length, number, DATA code and end mark), the text being " p,d,p,d,..."
+// with 19 pairs to a line, the last line closed by -1,-1; a byte 00 ends
+// the program.
+class ProgramSize {
+public:
+  void pair(unsigned pitch, unsigned duration) {
+    text_ += digits(pitch) + 1 + digits(duration);
+    if (++line_pairs_ < PAIRS_A_LINE) {
+      text_++;  // the comma after it
+      return;
+    }
+    bytes_ += LINE_OVERHEAD + text_;
+    line_pairs_ = 0;
+    text_ = 1;
+  }
+
+  size_t total() const { return bytes_ + LINE_OVERHEAD + text_ + END_PAIR + 1; }
+
+private:
+  enum : size_t { ROUTINE = 110, LINE_OVERHEAD = 5, PAIRS_A_LINE = 19, END_PAIR = 5 };
+
+  static size_t digits(unsigned v) { return v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1; }
+
+  size_t bytes_ = ROUTINE, line_pairs_ = 0, text_ = 1;
+};
 
 long long pow10(int n) {
   long long p = 1;
@@ -147,26 +178,27 @@ Reach midibas_reach(const std::string &file) {
   size_t pos = SEARCH_FROM;
   while (pos < loaded && at(pos) != 0x90)
     pos++;
-  Reach r{false, 0};
-  if (pos >= loaded)
-    return r;
-  for (;;) {
-    if (pos + 3 > loaded)
-      return r;
+  Reach r{false, 0, 0};
+  ProgramSize program;
+  while (pos + 3 <= loaded) {
     uint8_t a = at(pos + 1), b = at(pos + 2), c = at(pos + 3), c2 = at(pos + 4);
     pos += 3;
     if (a == 0xFF && b == 0x2F && c == 0) {
       r.whole = true;
-      return r;
+      break;
     }
     unsigned w = c;
     if (c == 0x81) {
       pos++;
       w = 129u + c2;
     }
-    if (c != 0 && a >= 31 && a <= 106)
+    if (c != 0 && a >= 31 && a <= 106) {
       r.units += w / 5 + 1 + 4;
+      program.pair(b != 0 ? SOUND[a - 31] : 4095u, w / 5 + 1);
+    }
   }
+  r.program_bytes = program.total();
+  return r;
 }
 
 }  // namespace prep

@@ -43,10 +43,12 @@ std::string write_output(const std::vector<Pair> &pairs, const Timing &timing,
                          const std::string &name);
 
 // How much of a written stream midibas plays: it loads the file's first
-// 60001 bytes and stops at the end of what it loaded.
+// 60001 bytes and stops at the end of what it loaded. The listing it then
+// writes is a program of program_bytes as the target stores it.
 struct Reach {
   bool whole;           // every pair is read
   long long units;      // the target's time of the pairs read
+  size_t program_bytes;
 };
 Reach midibas_reach(const std::string &file);
 

@@ -1,7 +1,7 @@
 // The whole chain on the bundled MIDI file of the usual kind: midibas-prep
-// prepares it, midibas converts it, midibas-play renders the listing. Under
-// wine every file and every message must be the Linux build's, byte for
-// byte.
+// prepares it, midibas converts it, midibas-play renders the listing and
+// midibas-tape writes it as a tape file and tape sound. Under wine every
+// file and every message must be the Linux build's, byte for byte.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,8 +19,8 @@ using harness::Result;
 
 // What one run of the chain leaves behind.
 struct Chain {
-  Result prep, convert, play;
-  std::string prepared, listing, wav;
+  Result prep, convert, play, tape;
+  std::string prepared, listing, wav, cas, tape_wav;
 };
 
 class ChainTest : public harness::Sandbox {
@@ -36,9 +36,12 @@ protected:
     c.prep = step("midibas-prep", {"twinkle.mid"});
     c.convert = step("midibas", {"twinkle.tvc.mid"}, {"\n"});
     c.play = step("midibas-play", {});
+    c.tape = step("midibas-tape", {"--wav", "tape.wav"});
     c.prepared = get("twinkle.tvc.mid");
     c.listing = get("tvcsound.txt");
     c.wav = get("tvcsound.wav");
+    c.cas = get("tvcsound.cas");
+    c.tape_wav = get("tape.wav");
     return c;
   }
 };
@@ -117,6 +120,20 @@ TEST_F(ChainTest, TwinkleFromDownloadToSound) {
   ASSERT_NE(data, std::string::npos);
   EXPECT_EQ(le32(c.wav, data + 4), c.wav.size() - data - 8);
   EXPECT_NEAR((double)le32(c.wav, data + 4) / 2, units * 0.02 * 44100, 1.0);
+
+  // The tape: midibas-prep foretold the size of the program the listing
+  // makes, in the words midibas-tape uses.
+  ASSERT_EQ(c.tape.status, 0) << c.tape.err;
+  const std::string whole = "midibas reads it whole, ";
+  size_t at = c.prep.err.find(whole);
+  ASSERT_NE(at, std::string::npos) << c.prep.err;
+  std::string size = c.prep.err.substr(at + whole.size());
+  size = size.substr(0, size.find("\r\n"));
+  EXPECT_EQ(size.substr(size.find(' ')), " bytes of program, fits the 32K model");
+  EXPECT_NE(c.tape.err.find(" lines, " + size + " -> tvcsound.cas, "), std::string::npos)
+      << c.tape.err;
+  EXPECT_EQ(c.cas.size(), 144 + std::stoul(size));
+  EXPECT_FALSE(c.tape_wav.empty());
 }
 
 // Under a file-size limit every companion fails its write with a message
@@ -134,6 +151,7 @@ TEST_F(ChainOnLinux, FileSizeLimit) {
   } cases[] = {
       {"midibas-prep", {"twinkle.mid"}, "twinkle.tvc.mid", 100},
       {"midibas-play", {}, "tvcsound.wav", 4096},
+      {"midibas-tape", {"--wav", "tape.wav"}, "tape.wav", 4096},
   };
   std::vector<std::string> before = files();
   for (const Case &c : cases) {
@@ -163,9 +181,12 @@ TEST_F(ChainOnWindows, TheLinuxProgramsBytes) {
   EXPECT_EQ(win.prep.err, lin.prep.err);
   EXPECT_EQ(win.convert.out, lin.convert.out);
   EXPECT_EQ(win.play.err, lin.play.err);
+  EXPECT_EQ(win.tape.err, lin.tape.err);
   EXPECT_TRUE(win.prepared == lin.prepared) << "twinkle.tvc.mid differs";
   EXPECT_TRUE(win.listing == lin.listing) << "tvcsound.txt differs";
   EXPECT_TRUE(win.wav == lin.wav) << "tvcsound.wav differs";
+  EXPECT_TRUE(win.cas == lin.cas) << "tvcsound.cas differs";
+  EXPECT_TRUE(win.tape_wav == lin.tape_wav) << "tape.wav differs";
   EXPECT_FALSE(lin.wav.empty());
 }
 

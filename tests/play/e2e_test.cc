@@ -57,16 +57,7 @@ protected:
                       "' " + unit + " " + std::to_string(rate);
     if (alias_from > 0)
       cmd += " --alias-from " + std::to_string(alias_from);
-    FILE *p = popen((cmd + " 2>&1").c_str(), "r");
-    if (p == nullptr)
-      return false;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-      report->append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           report->find(" 0 failed") != std::string::npos;
+    return harness::run_judge(cmd, report) && report->find(" 0 failed") != std::string::npos;
   }
 
   // Renders a listing with the arguments given and measures the result.

@@ -14,7 +14,7 @@
 namespace {
 
 TEST(Sound, SineMatchesTheLibrary) {
-  std::vector<double> s = play::sine_period(play::TABLE_SIZE);
+  std::vector<double> s = sine::period(play::TABLE_SIZE);
   double worst = 0;
   for (unsigned j = 0; j < s.size(); j++)
     worst = std::max(worst, fabs(s[j] - sin(2 * M_PI * j / s.size())));
@@ -95,14 +95,14 @@ TEST(Sound, RestsAndPartsInTheSamples) {
 }
 
 TEST(Sound, WavHeader) {
-  std::string w = play::wav_file(3, 22050);
+  std::string w = wav::file(3, 22050);
   ASSERT_EQ(w.size(), 50u);
   const unsigned char expect[44] = {
       'R', 'I', 'F', 'F', 42, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
       16, 0, 0, 0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0,
       2, 0, 16, 0, 'd', 'a', 't', 'a', 6, 0, 0, 0};
   EXPECT_EQ(w.substr(0, 44), std::string((const char *)expect, 44));
-  EXPECT_EQ(play::WAV_MAX_SAMPLES, 2147483629u);
+  EXPECT_EQ(wav::MAX_SAMPLES, 2147483629u);
 }
 
 }  // namespace

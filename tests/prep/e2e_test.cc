@@ -156,7 +156,8 @@ TEST_F(Prep, TheChainPlaysThePlannedLine) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, crlf({"midibas-prep: song.tvc.mid: channel 1 (Flute): 6 notes in the line, "
                          "3 left out under higher ones, 1 folded, 1 struck again, shift 0, "
-                         "0:04 on the target, midibas reads it whole"}));
+                         "0:04 on the target, midibas reads it whole, 183 bytes of program, fits the "
+                         "32K model"}));
   EXPECT_EQ(chain("song.tvc.mid"), PLAN);
   // A standard reader: every note and release, deltas in ticks (5 a unit;
   // 0x81 n is 128 + n).
@@ -198,14 +199,15 @@ TEST_F(Prep, WindowSpeedUnitAndAutomaticShift) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, crlf({"midibas-prep: part.tvc.mid: channel 1 (Flute): 3 notes in the line, "
                          "1 left out under higher ones, 0 folded, 0 struck again, shift 0, "
-                         "0:01 on the target, midibas reads it whole"}));
+                         "0:01 on the target, midibas reads it whole, 152 bytes of program, fits the "
+                         "32K model"}));
   EXPECT_EQ(chain("part.tvc.mid"), (std::vector<std::string>{"3723,9", "4095,8", "3763,21", "3800,21", "-1,-1"}));
   // Two octaves too low: auto shifts up by 24; --no-fold drops 110 at +0.
   put("low.mid", smfb::file(0, 96, {Track().on(0, 3, 20).off(96, 3, 20).on(0, 3, 7).off(96, 3, 7).end()}));
   r = prep({"low.mid"});
   EXPECT_EQ(r.err, crlf({"midibas-prep: low.tvc.mid: channel 3: 2 notes in the line, 0 left out under "
                          "higher ones, 0 folded, 0 struck again, shift +24, 0:01 on the target, "
-                         "midibas reads it whole"}));
+                         "midibas reads it whole, 137 bytes of program, fits the 32K model"}));
   EXPECT_EQ(chain("low.tvc.mid"), (std::vector<std::string>{"2215,21", "110,21", "-1,-1"}));
   r = prep({"--no-fold", "-t", "0", "-c", "1", "song.mid", "nofold.tvc.mid"});
   EXPECT_NE(r.err.find("5 notes in the line, 3 left out under higher ones, 1 dropped outside the table"),
@@ -252,11 +254,21 @@ TEST_F(Prep, AStreamLongerThanMidibasReadsIsWrittenWithAWarning) {
       units += std::stol(p.substr(p.find(',') + 1)) + 4;
   long secs = (units * 20 + 500) / 1000;
   std::string at = std::to_string(secs / 60) + ":" + (secs % 60 < 10 ? "0" : "") + std::to_string(secs % 60);
+  // midibas-tape finds the listing's program as long as the summary says,
+  // too long for a tape.
+  Result tape = run("midibas-tape", {});
+  const std::string says = "the program is ";
+  ASSERT_NE(tape.err.find(says), std::string::npos) << tape.err;
+  std::string bytes = tape.err.substr(tape.err.find(says) + says.size());
+  bytes = bytes.substr(0, bytes.find(' '));
+  EXPECT_GT(std::stol(bytes), 65280);
   EXPECT_EQ(r.err, crlf({"midibas-prep: long.tvc.mid: channel 1: 12000 notes in the line, 0 left out under "
                          "higher ones, 0 folded, 0 struck again, shift 0, 75:00 on the target, longer "
-                         "than midibas reads",
+                         "than midibas reads, " + bytes + " bytes of program, too long for either model",
                          "midibas-prep: warning: the stream is longer than the 60001 bytes midibas reads: "
-                         "its listing ends at " + at + " of the tune's 75:00; --from and --to pick a part"}));
+                         "its listing ends at " + at + " of the tune's 75:00; --from and --to pick a part",
+                         "midibas-prep: warning: the machine cannot hold a program of " + bytes +
+                             " bytes (the 64K model holds 41489); midibas-prep --to picks a part"}));
   EXPECT_GT(units, 60L * 20 * 50);
   // The whole stream is there for a standard reader.
   REQUIRE_JUDGE(Mido);
@@ -283,7 +295,8 @@ TEST_F(Prep, DamagedFilesAreReadAsFarAsTheyGoWithOneWarningEach) {
                   "midibas-prep: warning: bad.mid: damaged file: a data byte with no running status; read "
                   "as far as it goes",
                   "midibas-prep: bad.tvc.mid: channel 1: 2 notes in the line, 0 left out under higher "
-                  "ones, 0 folded, 0 struck again, shift 0, 0:01 on the target, midibas reads it whole"}));
+                  "ones, 0 folded, 0 struck again, shift 0, 0:01 on the target, midibas reads it whole, "
+                  "138 bytes of program, fits the 32K model"}));
   EXPECT_EQ(chain("bad.tvc.mid"), (std::vector<std::string>{"3349,21", "3431,21", "-1,-1"}));
 }
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -47,6 +48,18 @@ std::string crlf(const std::vector<std::string> &lines) {
   for (const std::string &l : lines)
     s += l + "\r\n";
   return s;
+}
+
+bool run_judge(const std::string &command, std::string *report) {
+  FILE *p = popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr)
+    return false;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+    report->append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool ordinary_user_available() {

@@ -43,6 +43,10 @@ std::string slurp(const std::string &path);
 // Each line followed by CR LF.
 std::string crlf(const std::vector<std::string> &lines);
 
+// Runs a shell command, a judge's script, and collects what it prints on
+// both outputs into report; true when it exits with status 0.
+bool run_judge(const std::string &command, std::string *report);
+
 // True when an ordinary user can be had for as_user runs.
 bool ordinary_user_available();
 

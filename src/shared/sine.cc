@@ -1,6 +1,6 @@
 #include "sine.h"
 
-namespace play {
+namespace sine {
 
 namespace {
 
@@ -27,7 +27,7 @@ double taylor_cos(double x) {
 
 }  // namespace
 
-std::vector<double> sine_period(unsigned size) {
+std::vector<double> period(unsigned size) {
   std::vector<double> s(size);
   unsigned eighth = size / 8, quarter = size / 4, half = size / 2;
   // The first octant directly, the second from the cosine of the rest;
@@ -45,4 +45,4 @@ std::vector<double> sine_period(unsigned size) {
   return s;
 }
 
-}  // namespace play
+}  // namespace sine

@@ -2,8 +2,8 @@
 // memory, for a program that carries the converter inside it (the web
 // page). The input is a block of bytes, the console and tvcsound.txt
 // collect in strings, and standard input gives an empty line.
-#ifndef MIDIBAS_MEMORY_H
-#define MIDIBAS_MEMORY_H
+#ifndef MIDIBAS_MEMRUN_H
+#define MIDIBAS_MEMRUN_H
 
 #include <stdint.h>
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace play {
+namespace wav {
 
 namespace {
 
@@ -18,15 +18,15 @@ void put32(std::string &s, size_t at, uint32_t v) {
 
 }  // namespace
 
-std::string wav_file(uint64_t samples, long rate) {
+std::string file(uint64_t samples, long rate) {
   uint32_t data = (uint32_t)(2 * samples);
   std::string s;
   // On a 32-bit system the file may be larger than any string can be.
-  if (WAV_HEADER + (uint64_t)data > s.max_size())
+  if (HEADER + (uint64_t)data > s.max_size())
     throw std::length_error("a WAV file larger than memory");
-  s.assign(WAV_HEADER + (size_t)data, '\0');
+  s.assign(HEADER + (size_t)data, '\0');
   s.replace(0, 4, "RIFF");
-  put32(s, 4, WAV_HEADER - 8 + data);
+  put32(s, 4, HEADER - 8 + data);
   s.replace(8, 8, "WAVEfmt ");
   put32(s, 16, 16);                 // the format chunk's size
   put16(s, 20, 1);                  // PCM
@@ -40,4 +40,4 @@ std::string wav_file(uint64_t samples, long rate) {
   return s;
 }
 
-}  // namespace play
+}  // namespace wav

@@ -1,0 +1,95 @@
+#include "options.h"
+
+#include "cli.h"
+
+namespace tape {
+
+ParsedOptions parse_options(const std::vector<std::string> &args) {
+  const std::vector<cli::OptionDef> defs = {
+      {'w', "wav", true},   {'n', "name", true},  {'\0', "autorun", false}, {'r', "rate", true},
+      {'q', "quiet", false}, {'h', "help", false}, {'V', "version", false},
+  };
+  ParsedOptions r;
+  cli::Parsed p = cli::parse(args, defs);
+  if (!p.error.empty()) {
+    r.error = p.error;
+    return r;
+  }
+  Options &o = r.options;
+  for (const cli::Option &opt : p.options) {
+    if (opt.name == "wav") {
+      if (opt.value.empty()) {
+        r.error = "--wav takes a file name";
+        return r;
+      }
+      o.wav = opt.value;
+    } else if (opt.name == "name") {
+      if (!valid_tape_name(opt.value)) {
+        r.error = name_usage(opt.value);
+        return r;
+      }
+      o.name = opt.value;
+    } else if (opt.name == "autorun") {
+      o.autorun = true;
+    } else if (opt.name == "rate") {
+      if (!cli::parse_int(opt.value, RATE_MIN, RATE_MAX, &o.rate)) {
+        r.error = rate_usage(opt.value);
+        return r;
+      }
+    } else if (opt.name == "quiet") {
+      o.quiet = true;
+    } else if (opt.name == "help") {
+      o.help = true;
+    } else if (opt.name == "version") {
+      o.version = true;
+    }
+  }
+  if (p.operands.size() > 2) {
+    r.error = "too many arguments: LISTING and CAS at most";
+    return r;
+  }
+  for (const std::string &operand : p.operands) {
+    if (operand.empty()) {
+      r.error = "an empty file name";
+      return r;
+    }
+  }
+  if (p.operands.size() >= 1)
+    o.listing = p.operands[0];
+  o.cas = p.operands.size() == 2 ? p.operands[1] : cas_name_for(o.listing);
+  return r;
+}
+
+std::string name_usage(const std::string &name) {
+  return "--name takes 1 to 10 of A-Z and 0-9, not \"" + name + "\"";
+}
+
+std::string rate_usage(const std::string &rate) {
+  return "--rate takes " + std::to_string((long)RATE_MIN) + " to " +
+         std::to_string((long)RATE_MAX) + " samples a second, not \"" + rate + "\"";
+}
+
+std::string help_text() {
+  return "usage: midibas-tape [OPTIONS] [LISTING [CAS]]\r\n"
+         "Writes a BASIC listing as the target machine's tape: a tape file for\r\n"
+         "emulators and, with --wav, the tape sound for the machine's cassette input.\r\n"
+         "\r\n"
+         "  LISTING          the BASIC listing; default tvcsound.txt\r\n"
+         "  CAS              the tape file to write; default LISTING with .cas\r\n"
+         "                   for its extension\r\n"
+         "  -w, --wav FILE   also write the tape sound to FILE\r\n"
+         "  -n, --name NAME  the name on the tape, 1 to 10 of A-Z and 0-9; default\r\n"
+         "                   LISTING's name without its extension (TUNE when\r\n"
+         "                   that has none of them)\r\n"
+         "      --autorun    the program starts by itself once loaded\r\n"
+         "  -r, --rate HZ    samples a second of the tape sound, 22050 to 192000;\r\n"
+         "                   default 44100\r\n"
+         "  -q, --quiet      no summary line\r\n"
+         "  -h, --help       this text\r\n"
+         "  -V, --version    the version\r\n"
+         "\r\n"
+         "Exit status: 0 written, 1 the listing cannot be used or an output cannot\r\n"
+         "be written, 2 a usage error.\r\n";
+}
+
+}  // namespace tape

@@ -1,0 +1,40 @@
+// The command line: midibas-tape [OPTIONS] [LISTING [CAS]].
+#ifndef MIDIBAS_TAPE_OPTIONS_H
+#define MIDIBAS_TAPE_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+#include "tape.h"
+
+namespace tape {
+
+struct Options {
+  std::string listing = "tvcsound.txt";
+  std::string cas;   // LISTING with .cas for its extension when not given
+  std::string wav;   // "" : no tape sound
+  std::string name;  // "" : from LISTING
+  bool autorun = false;
+  long rate = RATE_DEFAULT;
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // a usage error, said in words; "" when none
+};
+
+ParsedOptions parse_options(const std::vector<std::string> &args);
+
+// The usage errors of a bad --name and --rate, in words.
+std::string name_usage(const std::string &name);
+std::string rate_usage(const std::string &rate);
+
+// The text of --help, lines ending in CR LF.
+std::string help_text();
+
+}  // namespace tape
+
+#endif

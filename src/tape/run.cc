@@ -1,0 +1,97 @@
+#include "run.h"
+
+#include <new>
+
+#include "options.h"
+#include "sys.h"
+#include "tape.h"
+#include "version.h"
+
+namespace tape {
+
+namespace {
+
+const char PROGRAM[] = "midibas-tape";
+
+// One whole message line on standard error. When even that cannot be
+// written there is nowhere left to tell; the exit status still says how
+// it went.
+void print(const std::string &line) { sys::write_err(line + "\r\n"); }
+
+void say(const std::string &words) { print(std::string(PROGRAM) + ": " + words); }
+
+int fail(const std::string &words) {
+  say(words);
+  return EXIT_FAILED;
+}
+
+// Why the outputs cannot be the files named, or "".
+std::string name_clash(const Options &o) {
+  if (sys::same_file(o.listing, o.cas))
+    return o.cas + " is the listing itself; name another CAS file";
+  if (o.wav.empty())
+    return "";
+  if (sys::same_file(o.listing, o.wav))
+    return o.wav + " is the listing itself; name another WAV file";
+  if (o.wav == o.cas || sys::same_file(o.wav, o.cas))
+    return o.wav + " is named for both the tape file and the tape sound";
+  return "";
+}
+
+}  // namespace
+
+int run(const std::vector<std::string> &args) {
+  ParsedOptions parsed = parse_options(args);
+  if (!parsed.error.empty()) {
+    say(parsed.error);
+    say("see midibas-tape --help");
+    return EXIT_USAGE;
+  }
+  const Options &o = parsed.options;
+  if (o.help)
+    return sys::write_out(help_text()) ? EXIT_DONE : EXIT_FAILED;
+  if (o.version)
+    return sys::write_out(std::string(PROGRAM) + " " + MIDIBAS_VERSION + "\r\n") ? EXIT_DONE
+                                                                              : EXIT_FAILED;
+
+  Request request;
+  sys::Status read = sys::read_file(o.listing, &request.listing);
+  if (!read.ok)
+    return fail("cannot read " + o.listing + ": " + read.why);
+  std::string clash = name_clash(o);
+  if (!clash.empty())
+    return fail(clash);
+  request.listing_name = o.listing;
+  request.cas_name = o.cas;
+  request.wav_name = o.wav;
+  request.name = o.name;
+  request.autorun = o.autorun;
+  request.rate = o.rate;
+
+  Tape tape;
+  try {
+    tape = make_tape(request);
+  } catch (const std::bad_alloc &) {
+    return fail("not enough memory for the tape sound");
+  }
+  if (tape.status != EXIT_DONE) {
+    print(tape.refusal);
+    return tape.status;
+  }
+  // The larger file first: when it cannot be written, nothing is.
+  if (!o.wav.empty()) {
+    sys::Status written = sys::write_file_whole(o.wav, tape.wav);
+    if (!written.ok)
+      return fail("cannot write " + o.wav + ": " + written.why);
+  }
+  sys::Status written = sys::write_file_whole(o.cas, tape.cas);
+  if (!written.ok)
+    return fail("cannot write " + o.cas + ": " + written.why);
+  if (!o.quiet)
+    print(tape.summary);
+  for (const std::string &warning : tape.warnings)
+    print(warning);
+  return EXIT_DONE;
+}
+
+}  // namespace tape

@@ -1,0 +1,123 @@
+#include "tape.h"
+
+#include <stdexcept>
+
+#include "blocks.h"
+#include "cas.h"
+#include "cli.h"
+#include "listing.h"
+#include "memory.h"
+#include "options.h"
+#include "program.h"
+#include "sound.h"
+
+namespace tape {
+
+namespace {
+
+const char PREFIX[] = "midibas-tape: ";
+const size_t NAME_MAX = 10;
+
+bool name_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+char raised(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c; }
+
+// The position after the last folder separator, and of the extension's dot
+// (npos when none: a dot that opens the name starts no extension).
+void split_name(const std::string &path, size_t *base, size_t *dot) {
+  size_t slash = path.find_last_of("/\\");
+  *base = slash == std::string::npos ? 0 : slash + 1;
+  *dot = path.rfind('.');
+  if (*dot != std::string::npos && *dot <= *base)
+    *dot = std::string::npos;
+}
+
+Tape refuse(int status, const std::string &why) {
+  Tape t;
+  t.status = status;
+  t.refusal = PREFIX + why;
+  return t;
+}
+
+std::string raised_name(const std::string &name) {
+  std::string s = name;
+  for (char &c : s)
+    c = raised(c);
+  return s;
+}
+
+std::string summary(const Request &r, size_t lines, size_t bytes, const TapeSound *sound) {
+  std::string s = PREFIX + std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
+                  std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " of program, " +
+                  memory::fit_words(bytes) + " -> " + r.cas_name;
+  if (sound != nullptr)
+    s += ", " + cli::minutes_seconds((double)sound->ticks() / (double)TICKS_PER_SECOND) +
+         " of tape -> " + r.wav_name;
+  return s;
+}
+
+}  // namespace
+
+std::string cas_name_for(const std::string &listing_name) {
+  size_t base, dot;
+  split_name(listing_name, &base, &dot);
+  return listing_name.substr(0, dot) + ".cas";
+}
+
+std::string tape_name_for(const std::string &listing_name) {
+  size_t base, dot;
+  split_name(listing_name, &base, &dot);
+  size_t end = dot == std::string::npos ? listing_name.size() : dot;
+  std::string name;
+  for (size_t i = base; i < end && name.size() < NAME_MAX; i++)
+    if (name_char(raised(listing_name[i])))
+      name += raised(listing_name[i]);
+  return name.empty() ? "TUNE" : name;
+}
+
+bool valid_tape_name(const std::string &name) {
+  if (name.empty() || name.size() > NAME_MAX)
+    return false;
+  for (char c : name)
+    if (!name_char(raised(c)))
+      return false;
+  return true;
+}
+
+Tape make_tape(const Request &r) {
+  if (!r.name.empty() && !valid_tape_name(r.name))
+    return refuse(2, name_usage(r.name));
+  if (r.rate < RATE_MIN || r.rate > RATE_MAX)
+    return refuse(2, rate_usage(std::to_string(r.rate)));
+
+  ReadResult listing = read_listing(r.listing);
+  if (!listing.ok)
+    return refuse(1, fault_text(r.listing_name, listing.fault));
+  ProgramResult program = make_program(listing.lines);
+  if (!program.ok)
+    return refuse(1, fault_text(r.listing_name, program.fault));
+  const std::string &bytes = program.bytes;
+  if (bytes.size() > PROGRAM_MAX)
+    return refuse(1, r.listing_name + ": the program is " + std::to_string(bytes.size()) +
+                         " bytes as stored, more than a tape carries (" +
+                         std::to_string((size_t)PROGRAM_MAX) + "); midibas-prep --to picks a part");
+
+  Tape t;
+  t.cas = cas_file(bytes, r.autorun);
+  const std::string name = raised_name(r.name.empty() ? tape_name_for(r.listing_name) : r.name);
+  TapeSound sound(header_block(name, program_header(bytes.size(), r.autorun)), data_block(bytes));
+  if (!r.wav_name.empty()) {
+    try {
+      t.wav = sound.wav(r.rate);
+    } catch (const std::length_error &) {
+      throw std::bad_alloc();
+    }
+  }
+  t.summary = summary(r, listing.lines.size(), bytes.size(), r.wav_name.empty() ? nullptr : &sound);
+  std::string warning = memory::too_long_warning(bytes.size());
+  if (!warning.empty())
+    t.warnings.push_back(PREFIX + std::string("warning: ") + warning);
+  return t;
+}
+
+}  // namespace tape
