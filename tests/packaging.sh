@@ -1,13 +1,13 @@
 #!/bin/sh
 # Checks of what the toolkit ships.
 #   packaging.sh man SOURCE_DIR     every man page formats without a warning
-#   packaging.sh install BUILD_DIR  make install's layout: three programs,
-#                                   three man pages
-#   packaging.sh dist ZIP           the Windows zip: three programs and
+#   packaging.sh install BUILD_DIR  make install's layout: four programs,
+#                                   four man pages
+#   packaging.sh dist ZIP           the Windows zip: four programs and
 #                                   README.txt with CR LF line ends
 # Exit 77 (skipped) when a tool the check needs is missing.
 set -eu
-programs="midibas midibas-prep midibas-play"
+programs="midibas midibas-prep midibas-play midibas-tape"
 what=$1
 arg=$2
 case $what in
@@ -29,8 +29,9 @@ install)
     [ -x "$prefix/bin/$p" ] || { echo "not installed: bin/$p"; exit 1; }
     [ -f "$prefix/share/man/man1/$p.1" ] || { echo "not installed: share/man/man1/$p.1"; exit 1; }
   done
-  "$prefix/bin/midibas-prep" --version | grep -q "[0-9]" || { echo "midibas-prep --version"; exit 1; }
-  "$prefix/bin/midibas-play" --version | grep -q "[0-9]" || { echo "midibas-play --version"; exit 1; }
+  for p in midibas-prep midibas-play midibas-tape; do
+    "$prefix/bin/$p" --version | grep -q "[0-9]" || { echo "$p --version"; exit 1; }
+  done
   extra=$(cd "$prefix" && find . -type f | sort | grep -v -e '^./bin/midibas' -e '^./share/man/man1/midibas' || true)
   [ -z "$extra" ] || { echo "installed besides: $extra"; exit 1; }
   ;;
@@ -38,14 +39,14 @@ dist)
   command -v unzip >/dev/null || { echo "skipped: needs unzip (not installed)"; exit 77; }
   [ -f "$arg" ] || { echo "missing: $arg"; exit 1; }
   list=$(unzip -Z1 "$arg" | sort | tr '\n' ' ')
-  [ "$list" = "README.txt midibas-play.exe midibas-prep.exe midibas.exe " ] || { echo "zip holds: $list"; exit 1; }
+  [ "$list" = "README.txt midibas-play.exe midibas-prep.exe midibas-tape.exe midibas.exe " ] || { echo "zip holds: $list"; exit 1; }
   readme=$(mktemp /tmp/midibas-readme-XXXXXX)
   trap 'rm -f "$readme"' EXIT
   unzip -p "$arg" README.txt >"$readme"
   lines=$(grep -c '' "$readme")
   crlf=$(grep -c "$(printf '\r')\$" "$readme")
   [ "$lines" -gt 10 ] && [ "$lines" = "$crlf" ] || { echo "README.txt: $crlf of $lines lines end in CR LF"; exit 1; }
-  for p in midibas midibas-prep midibas-play; do
+  for p in $programs; do
     unzip -p "$arg" $p.exe | head -c 2 | grep -q MZ || { echo "$p.exe is not a Windows program"; exit 1; }
   done
   ;;
