@@ -41,17 +41,22 @@ build:
 	cmake --build build -j $(JOBS)
 
 # The whole chain on a MIDI file of the usual kind: prepare it, convert it
-# (midibas waits for Enter at the end), and render the listing to sound.
+# (midibas waits for Enter at the end), render the listing to sound, and
+# write it as a tape for an emulator and as the tape sound for the machine.
 demo: build
 	rm -rf build/demo && mkdir -p build/demo
 	cd build/demo && ../midibas-prep ../../examples/twinkle.mid
 	cd build/demo && ../midibas twinkle.tvc.mid
 	cd build/demo && ../midibas-play
+	cd build/demo && ../midibas-tape --wav tvcsound-tape.wav
 	@echo
 	@echo "made in build/demo:"
 	@echo "  twinkle.tvc.mid  the melody, prepared for midibas"
 	@echo "  tvcsound.txt     the BASIC listing for the target machine"
 	@echo "  tvcsound.wav     how the listing sounds on the target"
+	@echo "  tvcsound.cas     the listing as a tape file: load it in an emulator, RUN"
+	@echo "  tvcsound-tape.wav  the tape sound: play it into the machine's cassette"
+	@echo "                   input at full volume and LOAD"
 
 deps:
 	sh tools/deps.sh
@@ -93,7 +98,7 @@ test-asan:
 	sh tests/skipped.sh build-asan; exit $$status
 
 # The fuzz targets and their seed corpora.
-FUZZ_TARGETS := midibas/fuzz/fuzz_run prep/fuzz/fuzz_prep play/fuzz/fuzz_play
+FUZZ_TARGETS := midibas/fuzz/fuzz_run prep/fuzz/fuzz_prep play/fuzz/fuzz_play tape/fuzz/fuzz_tape
 
 fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

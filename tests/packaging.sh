@@ -2,15 +2,15 @@
 # Checks of what the toolkit ships.
 #   packaging.sh man SOURCE_DIR     every man page formats without a warning
 #   packaging.sh install BUILD_DIR [PAGE]
-#                                   make install's layout: three programs,
-#                                   three man pages, and with PAGE (a build
+#                                   make install's layout: four programs,
+#                                   four man pages, and with PAGE (a build
 #                                   that writes the web page) the page
-#   packaging.sh dist ZIP [PAGE]    the Windows zip: three programs and
+#   packaging.sh dist ZIP [PAGE]    the Windows zip: four programs and
 #                                   README.txt with CR LF line ends, and
 #                                   with PAGE the web page
 # Exit 77 (skipped) when a tool the check needs is missing.
 set -eu
-programs="midibas midibas-prep midibas-play"
+programs="midibas midibas-prep midibas-play midibas-tape"
 what=$1
 arg=$2
 with_page=${3:-}
@@ -33,8 +33,9 @@ install)
     [ -x "$prefix/bin/$p" ] || { echo "not installed: bin/$p"; exit 1; }
     [ -f "$prefix/share/man/man1/$p.1" ] || { echo "not installed: share/man/man1/$p.1"; exit 1; }
   done
-  "$prefix/bin/midibas-prep" --version | grep -q "[0-9]" || { echo "midibas-prep --version"; exit 1; }
-  "$prefix/bin/midibas-play" --version | grep -q "[0-9]" || { echo "midibas-play --version"; exit 1; }
+  for p in midibas-prep midibas-play midibas-tape; do
+    "$prefix/bin/$p" --version | grep -q "[0-9]" || { echo "$p --version"; exit 1; }
+  done
   if [ -n "$with_page" ]; then
     grep -q '<html' "$prefix/share/midibas/midibas.html" 2>/dev/null || { echo "not installed: share/midibas/midibas.html"; exit 1; }
   fi
@@ -46,7 +47,7 @@ dist)
   command -v unzip >/dev/null || { echo "skipped: needs unzip (not installed)"; exit 77; }
   [ -f "$arg" ] || { echo "missing: $arg"; exit 1; }
   list=$(unzip -Z1 "$arg" | sort | tr '\n' ' ')
-  want="README.txt ${with_page:+midibas.html }midibas-play.exe midibas-prep.exe midibas.exe "
+  want="README.txt ${with_page:+midibas.html }midibas-play.exe midibas-prep.exe midibas-tape.exe midibas.exe "
   [ "$list" = "$want" ] || { echo "zip holds: $list"; exit 1; }
   readme=$(mktemp /tmp/midibas-readme-XXXXXX)
   trap 'rm -f "$readme"' EXIT
@@ -54,7 +55,7 @@ dist)
   lines=$(grep -c '' "$readme")
   crlf=$(grep -c "$(printf '\r')\$" "$readme")
   [ "$lines" -gt 10 ] && [ "$lines" = "$crlf" ] || { echo "README.txt: $crlf of $lines lines end in CR LF"; exit 1; }
-  for p in midibas midibas-prep midibas-play; do
+  for p in $programs; do
     unzip -p "$arg" $p.exe | head -c 2 | grep -q MZ || { echo "$p.exe is not a Windows program"; exit 1; }
   done
   ;;
