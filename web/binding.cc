@@ -7,7 +7,9 @@
 //   web_update(args, len)  midibas-prep's arguments, NUL-separated, the file's
 //                          name last: the channels table, the preparation,
 //                          the listing (midibas in memory); JSON
-//   web_render()           the listing's sound (midibas-play's synthesizer); JSON
+//   web_render()           the listing's sound (midibas-play's synthesizer),
+//                          the tape file and the tape sound (midibas-tape's
+//                          core); JSON
 //   web_file(k), web_file_size(k)   the bytes of file k (see FileKind)
 #include <emscripten/emscripten.h>
 #include <stdint.h>
@@ -23,16 +25,19 @@
 #include "run.h"
 #include "score.h"
 #include "survey.h"
+#include "tape.h"
 
 namespace {
 
-enum FileKind : int { PREPARED, LISTING, SOUND, ROLL, FILE_KINDS };
+enum FileKind : int { PREPARED, LISTING, SOUND, ROLL, CAS, TAPE_SOUND, FILE_KINDS };
 
 // What a note of the chosen channel became, as the roll shows it.
 enum NoteState : int { OUTSIDE = 0, LEFT_OUT = 1, KEPT = 2, FOLDED = 3, DROPPED = 4 };
 
 const char LISTING_NAME[] = "tvcsound.txt";
 const char SOUND_NAME[] = "tvcsound.wav";
+const char CAS_NAME[] = "tvcsound.cas";
+const char TAPE_SOUND_NAME[] = "tvcsound-tape.wav";
 const long RATE = 44100;
 
 struct Session {
@@ -247,6 +252,8 @@ EMSCRIPTEN_KEEPALIVE const char *web_update(const char *text, uint32_t len) {
 EMSCRIPTEN_KEEPALIVE const char *web_render() {
   Session &s = session();
   s.files[SOUND].clear();
+  s.files[CAS].clear();
+  s.files[TAPE_SOUND].clear();
   std::string json = "{";
   double t0 = emscripten_get_now();
   play::ReadResult listing = play::read_listing(s.files[LISTING]);
@@ -268,10 +275,34 @@ EMSCRIPTEN_KEEPALIVE const char *web_render() {
     said.push_back(ok ? play::summary(score, RATE, SOUND_NAME) : why);
     json += "\"seconds\":" + number((double)score.samples / (double)RATE) + ",";
   }
+  std::string words = console(play::MESSAGE_PREFIX, said);
   double t1 = emscripten_get_now();
+
+  // midibas-tape --wav tvcsound-tape.wav on the listing.
+  bool tape_ok = false;
+  if (s.listing_ok) {
+    tape::Request request;
+    request.listing = s.files[LISTING];
+    request.listing_name = LISTING_NAME;
+    request.cas_name = CAS_NAME;
+    request.wav_name = TAPE_SOUND_NAME;
+    tape::Tape t = tape::make_tape(request);
+    tape_ok = t.status == 0;
+    if (tape_ok) {
+      s.files[CAS] = std::move(t.cas);
+      s.files[TAPE_SOUND] = std::move(t.wav);
+      words += t.summary + "\r\n";
+      for (const std::string &w : t.warnings)
+        words += w + "\r\n";
+    } else {
+      words += t.refusal + "\r\n";
+    }
+  }
+  double t2 = emscripten_get_now();
   json += "\"ok\":" + std::string(ok ? "true" : "false") +
-          ",\"messages\":" + quoted(console(play::MESSAGE_PREFIX, said)) +
-          ",\"rate\":" + std::to_string(RATE) + ",\"ms\":{\"render\":" + number(t1 - t0) + "}}";
+          ",\"tapeOk\":" + std::string(tape_ok ? "true" : "false") +
+          ",\"messages\":" + quoted(words) + ",\"rate\":" + std::to_string(RATE) +
+          ",\"ms\":{\"render\":" + number(t1 - t0) + ",\"tape\":" + number(t2 - t1) + "}}";
   s.answer = json;
   return s.answer.c_str();
 }
@@ -284,7 +315,10 @@ EMSCRIPTEN_KEEPALIVE uint32_t web_file_size(int k) {
   return k >= 0 && k < FILE_KINDS ? (uint32_t)session().files[k].size() : 0;
 }
 
-// Lets go of the sound once the page has its own copy.
-EMSCRIPTEN_KEEPALIVE void web_drop_sound() { std::string().swap(session().files[SOUND]); }
+// Lets go of the two sounds once the page has its own copies.
+EMSCRIPTEN_KEEPALIVE void web_drop_sound() {
+  std::string().swap(session().files[SOUND]);
+  std::string().swap(session().files[TAPE_SOUND]);
+}
 
 }  // extern "C"

@@ -4,12 +4,14 @@
   'use strict';
 
   // The files the core hands out, by number (binding.cc's FileKind).
-  const PREPARED = 0, LISTING = 1, SOUND = 2, ROLL = 3;
+  const PREPARED = 0, LISTING = 1, SOUND = 2, ROLL = 3, CAS = 4, TAPE_SOUND = 5;
   // A note of the roll: seven numbers (binding.cc's roll_bytes).
   const START = 0, END = 1, KEY = 2, PLAYED = 3, LINE_END = 4, STATE = 5, TARGET = 6, FIELDS = 7;
   const OUTSIDE = 0, LEFT_OUT = 1, KEPT = 2, FOLDED = 3, DROPPED = 4;
   const NUMERIC = [0, 1, 2, 5, 6];  // the table's columns aligned right
   const GUTTER = 44, AXIS = 22;     // the roll's margins in pixels
+  // Chromium gives up on downloads of a blob much past 500 MB.
+  const LARGEST_DOWNLOAD = 500e6;
 
   const $ = (id) => document.getElementById(id);
   const body = document.body;
@@ -103,17 +105,22 @@
       const sound = JSON.parse(core.UTF8ToString(core._web_render()));
       times.render = sound.ms.render;
       times.renderPage = performance.now() - t1;
+      times.tape = sound.ms.tape;
       said += sound.messages;
       const files = [
-        [answer.output, PREPARED, 'audio/midi'],
-        ['tvcsound.txt', LISTING, 'text/plain'],
+        [answer.output, PREPARED, 'audio/midi', 'the melody, prepared for midibas'],
+        ['tvcsound.txt', LISTING, 'text/plain', 'the BASIC listing'],
       ];
       if (sound.ok) {
         wav = fileBytes(SOUND);
-        core._web_drop_sound();
-        files.push(['tvcsound.wav', -1, 'audio/wav']);
+        files.push(['tvcsound.wav', -1, 'audio/wav', 'how the listing sounds on the machine']);
+      }
+      if (sound.tapeOk) {
+        files.push(['tvcsound.cas', CAS, 'application/octet-stream', 'the tape file, to load in an emulator']);
+        files.push(['tvcsound-tape.wav', TAPE_SOUND, 'audio/wav', 'the tape sound, to play into the cassette input']);
       }
       offer(files);
+      core._web_drop_sound();
       ok = sound.ok;
     }
     $('summary').textContent = said.replace(/\r\n/g, '\n').replace(/\n$/, '');
@@ -431,7 +438,7 @@
   }
 
   function offer(files) {
-    for (const [name, kind, type] of files) {
+    for (const [name, kind, type, what] of files) {
       const bytes = kind < 0 ? wav : fileBytes(kind);
       const url = URL.createObjectURL(new Blob([bytes], { type: type }));
       urls.push(url);
@@ -442,6 +449,10 @@
       const li = document.createElement('li');
       li.appendChild(a);
       li.appendChild(cell('span', bytes.length.toLocaleString('en') + ' bytes', 'size'));
+      li.appendChild(cell('span', what, 'what'));
+      if (bytes.length > LARGEST_DOWNLOAD)
+        li.appendChild(cell('span', 'larger than a browser may hand over in one download: ' +
+          'if it fails, make it with the command-line programs', 'warn'));
       $('downloads').appendChild(li);
     }
   }

@@ -154,7 +154,8 @@ function chain(name, bytes, s) {
     const prepared = name.replace(/\.[^.]*$/, '') + '.tvc.mid';
     c.midibas = run(dir, 'midibas', [prepared], '\n');
     c.play = run(dir, 'midibas-play', s.unit ? ['--unit', s.unit] : []);
-    for (const f of [prepared, 'tvcsound.txt', 'tvcsound.wav'])
+    c.tape = run(dir, 'midibas-tape', ['--wav', 'tvcsound-tape.wav']);
+    for (const f of [prepared, 'tvcsound.txt', 'tvcsound.wav', 'tvcsound.cas', 'tvcsound-tape.wav'])
       if (fs.existsSync(path.join(dir, f))) c.files[f] = fs.readFileSync(path.join(dir, f));
     return c;
   } finally {
@@ -251,7 +252,7 @@ async function compareChain(page, name, bytes, s, what) {
     check((await page.$$('a[download]')).length === 0, what + ': no download on a usage error');
     return c;
   }
-  same(summary, lf(c.prep.err + (c.play ? c.play.err : '')), what + ': the summary');
+  same(summary, lf(c.prep.err + (c.play ? c.play.err + c.tape.err : '')), what + ': the summary');
   if (c.prep.status !== 0) {
     check(state === 'error', what + ': state error when prep refuses');
     check((await page.$$('a[download]')).length === 0, what + ': no download on an error');
