@@ -119,7 +119,8 @@ bench:
 	status=0; \
 	sh bench/run.sh build $(BENCH_RUNS) || status=1; echo; \
 	sh bench/prep/run.sh build || status=1; echo; \
-	sh bench/play/run.sh build || status=1; \
+	sh bench/play/run.sh build || status=1; echo; \
+	sh bench/web/run.sh build || status=1; \
 	exit $$status
 
 install: build

@@ -125,6 +125,7 @@
     }
     $('summary').textContent = said.replace(/\r\n/g, '\n').replace(/\n$/, '');
     $('play').disabled = !wav;
+    times.total = performance.now() - t0;
     setState(ok ? 'ready' : 'error');
   }
 

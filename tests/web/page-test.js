@@ -301,9 +301,9 @@ const groups = {
   async channels(b) {
     const { page } = b;
     check(await load(page, 'twinkle.mid', twinkle()) === 'ready', 'twinkle loads');
+    await page.screenshot({ path: path.join(OUT, 'page.png'), fullPage: true });
     const c = await compare(page, 'twinkle.mid', twinkle(), {}, 'twinkle');
     await compareTable(page, c, 'twinkle');
-    await page.screenshot({ path: path.join(OUT, 'page.png'), fullPage: true });
     const sixteen = song(16, { channels: 16, notes: 60 });
     await load(page, 'sixteen.mid', sixteen);
     const c16 = await compare(page, 'sixteen.mid', sixteen, {}, 'sixteen');
@@ -465,8 +465,8 @@ const groups = {
         ' | ' + (p / n).toFixed(2).padStart(12) + 'x |');
     }
     const t = await page.evaluate(() => window.midibasTimes);
-    console.log('\nA whole update in the page (settings changed, the files made, the sound ' +
-      'rendered and copied out): ' + (t.update + t.renderPage).toFixed(0) + ' ms');
+    console.log('\nA whole update in the page (the chain run, the table, roll, summary and ' +
+      'downloads made): ' + t.total.toFixed(0) + ' ms');
   },
 };
 
