@@ -354,8 +354,9 @@ const groups = {
   // Generated files of every kind under many settings, and a large one.
   async generated(b) {
     const { page } = b;
-    const r = random(2026);
-    for (let i = 0; i < 14; i++) {
+    const r = random(Number(process.env.MIDIBAS_WEB_SEED || 2026));
+    const count = Number(process.env.MIDIBAS_WEB_CASES || 14);
+    for (let i = 0; i < count; i++) {
       const opts = { channels: r.int(1, 5), notes: r.int(5, 300), smpte: i % 7 === 3 };
       const bytes = song(100 + i, opts);
       const name = 'gen' + i + '.mid';
@@ -465,6 +466,7 @@ const groups = {
         ' | ' + (p / n).toFixed(2).padStart(12) + 'x |');
     }
     const t = await page.evaluate(() => window.midibasTimes);
+    await compare(page, name, bytes, {}, name);
     console.log('\nA whole update in the page (the chain run, the table, roll, summary and ' +
       'downloads made): ' + t.total.toFixed(0) + ' ms');
   },
