@@ -22,16 +22,6 @@ bool name_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
 
 char raised(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c; }
 
-// The position after the last folder separator, and of the extension's dot
-// (npos when none: a dot that opens the name starts no extension).
-void split_name(const std::string &path, size_t *base, size_t *dot) {
-  size_t slash = path.find_last_of("/\\");
-  *base = slash == std::string::npos ? 0 : slash + 1;
-  *dot = path.rfind('.');
-  if (*dot != std::string::npos && *dot <= *base)
-    *dot = std::string::npos;
-}
-
 Tape refuse(int status, const std::string &why) {
   Tape t;
   t.status = status;
@@ -59,17 +49,14 @@ std::string summary(const Request &r, size_t lines, size_t bytes, const TapeSoun
 }  // namespace
 
 std::string cas_name_for(const std::string &listing_name) {
-  size_t base, dot;
-  split_name(listing_name, &base, &dot);
-  return listing_name.substr(0, dot) + ".cas";
+  return cli::with_extension(listing_name, ".cas");
 }
 
 std::string tape_name_for(const std::string &listing_name) {
-  size_t base, dot;
-  split_name(listing_name, &base, &dot);
-  size_t end = dot == std::string::npos ? listing_name.size() : dot;
+  cli::NameParts parts = cli::name_parts(listing_name);
+  size_t end = parts.dot == std::string::npos ? listing_name.size() : parts.dot;
   std::string name;
-  for (size_t i = base; i < end && name.size() < NAME_MAX; i++)
+  for (size_t i = parts.base; i < end && name.size() < NAME_MAX; i++)
     if (name_char(raised(listing_name[i])))
       name += raised(listing_name[i]);
   return name.empty() ? "TUNE" : name;
