@@ -16,7 +16,7 @@ namespace tape {
 namespace {
 
 const char PREFIX[] = "midibas-tape: ";
-const size_t NAME_MAX = 10;
+const size_t LONGEST_NAME = 10;
 
 bool name_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
@@ -56,14 +56,14 @@ std::string tape_name_for(const std::string &listing_name) {
   cli::NameParts parts = cli::name_parts(listing_name);
   size_t end = parts.dot == std::string::npos ? listing_name.size() : parts.dot;
   std::string name;
-  for (size_t i = parts.base; i < end && name.size() < NAME_MAX; i++)
+  for (size_t i = parts.base; i < end && name.size() < LONGEST_NAME; i++)
     if (name_char(raised(listing_name[i])))
       name += raised(listing_name[i]);
   return name.empty() ? "TUNE" : name;
 }
 
 bool valid_tape_name(const std::string &name) {
-  if (name.empty() || name.size() > NAME_MAX)
+  if (name.empty() || name.size() > LONGEST_NAME)
     return false;
   for (char c : name)
     if (!name_char(raised(c)))
