@@ -48,14 +48,14 @@ demo: build
 	cd build/demo && ../midibas-prep ../../examples/twinkle.mid
 	cd build/demo && ../midibas twinkle.tvc.mid
 	cd build/demo && ../midibas-play
-	cd build/demo && ../midibas-tape --wav tvcsound-tape.wav
+	cd build/demo && ../midibas-tape --wav tape.wav
 	@echo
 	@echo "made in build/demo:"
 	@echo "  twinkle.tvc.mid  the melody, prepared for midibas"
 	@echo "  tvcsound.txt     the BASIC listing for the target machine"
 	@echo "  tvcsound.wav     how the listing sounds on the target"
 	@echo "  tvcsound.cas     the listing as a tape file: load it in an emulator, RUN"
-	@echo "  tvcsound-tape.wav  the tape sound: play it into the machine's cassette"
+	@echo "  tape.wav         the tape sound: play it into the machine's cassette"
 	@echo "                   input at full volume and LOAD"
 
 deps:

@@ -36,31 +36,16 @@ ParsedOptions parse_options(const std::vector<std::string> &args) {
       o.version = true;
     }
   }
-  if (p.operands.size() > 2) {
-    r.error = "too many arguments: LISTING and WAV at most";
+  r.error = cli::file_operands_error(p.operands, "LISTING", "WAV");
+  if (!r.error.empty())
     return r;
-  }
-  for (const std::string &operand : p.operands) {
-    if (operand.empty()) {
-      r.error = "an empty file name";
-      return r;
-    }
-  }
   if (p.operands.size() >= 1)
     o.listing = p.operands[0];
   o.wav = p.operands.size() == 2 ? p.operands[1] : wav_name(o.listing);
   return r;
 }
 
-std::string wav_name(const std::string &listing) {
-  size_t slash = listing.find_last_of("/\\");
-  size_t base = slash == std::string::npos ? 0 : slash + 1;
-  size_t dot = listing.rfind('.');
-  // A dot that opens the name (".tune") starts no extension.
-  if (dot == std::string::npos || dot <= base)
-    return listing + ".wav";
-  return listing.substr(0, dot) + ".wav";
-}
+std::string wav_name(const std::string &listing) { return cli::with_extension(listing, ".wav"); }
 
 std::string help_text() {
   return "usage: midibas-play [OPTIONS] [LISTING [WAV]]\r\n"

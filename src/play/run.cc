@@ -3,13 +3,13 @@
 #include <new>
 #include <stdexcept>
 
+#include "answer.h"
 #include "cli.h"
 #include "listing.h"
 #include "options.h"
 #include "score.h"
 #include "synth.h"
 #include "sys.h"
-#include "version.h"
 #include "wav.h"
 
 namespace play {
@@ -77,17 +77,11 @@ bool sound(const Score &score, long rate, std::string *file, std::string *why) {
 
 int run(const std::vector<std::string> &args) {
   ParsedOptions parsed = parse_options(args);
-  if (!parsed.error.empty()) {
-    say(parsed.error);
-    say("see midibas-play --help");
-    return EXIT_USAGE;
-  }
   const Options &o = parsed.options;
-  if (o.help)
-    return sys::write_out(help_text()) ? EXIT_DONE : EXIT_FAILED;
-  if (o.version)
-    return sys::write_out(std::string(PROGRAM) + " " + MIDIBAS_VERSION + "\r\n") ? EXIT_DONE
-                                                                              : EXIT_FAILED;
+  int answered = answer::early(PROGRAM, parsed.error, o.help, o.version,
+                              o.help ? help_text() : std::string());
+  if (answered >= 0)
+    return answered;
 
   std::string text;
   sys::Status read = sys::read_file(o.listing, &text);

@@ -32,6 +32,28 @@ bool all_digits(const std::string &s, size_t from, size_t to) {
 
 }  // namespace
 
+NameParts name_parts(const std::string &path) {
+  size_t slash = path.find_last_of("/\\");
+  NameParts p{slash == std::string::npos ? 0 : slash + 1, path.rfind('.')};
+  if (p.dot != std::string::npos && p.dot <= p.base)
+    p.dot = std::string::npos;
+  return p;
+}
+
+std::string with_extension(const std::string &path, const char *extension) {
+  return path.substr(0, name_parts(path).dot) + extension;
+}
+
+std::string file_operands_error(const std::vector<std::string> &operands, const char *first,
+                                const char *second) {
+  if (operands.size() > 2)
+    return std::string("too many arguments: ") + first + " and " + second + " at most";
+  for (const std::string &operand : operands)
+    if (operand.empty())
+      return "an empty file name";
+  return "";
+}
+
 Parsed parse(const std::vector<std::string> &args, const std::vector<OptionDef> &defs) {
   Parsed p;
   for (size_t i = 0; i < args.size(); i++) {

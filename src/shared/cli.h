@@ -5,6 +5,8 @@
 #ifndef MIDIBAS_SHARED_CLI_H
 #define MIDIBAS_SHARED_CLI_H
 
+#include <stddef.h>
+
 #include <string>
 #include <vector>
 
@@ -35,6 +37,25 @@ Parsed parse(const std::vector<std::string> &args, const std::vector<OptionDef> 
 // it is not, or lies outside [min, max].
 bool parse_int(const std::string &text, long min, long max, long *out);
 bool parse_decimal(const std::string &text, double min, double max, double *out);
+
+// A file name's parts: where its base name starts (after the last / or \,
+// on every system) and where its extension's dot stands (npos for none; a
+// dot that opens the base name starts no extension, as in ".tune").
+struct NameParts {
+  size_t base;
+  size_t dot;
+};
+NameParts name_parts(const std::string &path);
+
+// The name with its extension replaced by `extension` (".wav"), or with it
+// added when it has none.
+std::string with_extension(const std::string &path, const char *extension);
+
+// The file operands a companion takes, at most two (called `first` and
+// `second` in the message), none of them empty: "" when they are fine,
+// else the usage error in words.
+std::string file_operands_error(const std::vector<std::string> &operands, const char *first,
+                                const char *second);
 
 // m:ss of a duration in seconds, rounded to the nearest second.
 std::string minutes_seconds(double seconds);

@@ -6,7 +6,7 @@ namespace tape {
 
 namespace {
 
-enum : unsigned { HIGHEST_LINE = 9999 };
+enum : unsigned { HIGHEST_NUMBER = 9999 };
 
 const char BOM[] = "\xEF\xBB\xBF";
 
@@ -31,7 +31,7 @@ bool read_line(const std::string &s, size_t from, size_t to, unsigned previous,
   size_t at = from;
   unsigned long number = 0;
   while (at < to && s[at] >= '0' && s[at] <= '9') {
-    if (number <= HIGHEST_LINE)
+    if (number <= HIGHEST_NUMBER)
       number = number * 10 + (unsigned long)(s[at] - '0');
     at++;
   }
@@ -40,7 +40,7 @@ bool read_line(const std::string &s, size_t from, size_t to, unsigned previous,
     return false;
   }
   fault->line = s.substr(from, at - from);
-  if (number < 1 || number > HIGHEST_LINE) {
+  if (number < 1 || number > HIGHEST_NUMBER) {
     fault->what = "the line number is outside 1 to 9999";
     return false;
   }

@@ -44,16 +44,9 @@ ParsedOptions parse_options(const std::vector<std::string> &args) {
       o.version = true;
     }
   }
-  if (p.operands.size() > 2) {
-    r.error = "too many arguments: LISTING and CAS at most";
+  r.error = cli::file_operands_error(p.operands, "LISTING", "CAS");
+  if (!r.error.empty())
     return r;
-  }
-  for (const std::string &operand : p.operands) {
-    if (operand.empty()) {
-      r.error = "an empty file name";
-      return r;
-    }
-  }
   if (p.operands.size() >= 1)
     o.listing = p.operands[0];
   o.cas = p.operands.size() == 2 ? p.operands[1] : cas_name_for(o.listing);

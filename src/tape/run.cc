@@ -2,10 +2,10 @@
 
 #include <new>
 
+#include "answer.h"
 #include "options.h"
 #include "sys.h"
 #include "tape.h"
-#include "version.h"
 
 namespace tape {
 
@@ -42,17 +42,11 @@ std::string name_clash(const Options &o) {
 
 int run(const std::vector<std::string> &args) {
   ParsedOptions parsed = parse_options(args);
-  if (!parsed.error.empty()) {
-    say(parsed.error);
-    say("see midibas-tape --help");
-    return EXIT_USAGE;
-  }
   const Options &o = parsed.options;
-  if (o.help)
-    return sys::write_out(help_text()) ? EXIT_DONE : EXIT_FAILED;
-  if (o.version)
-    return sys::write_out(std::string(PROGRAM) + " " + MIDIBAS_VERSION + "\r\n") ? EXIT_DONE
-                                                                              : EXIT_FAILED;
+  int answered = answer::early(PROGRAM, parsed.error, o.help, o.version,
+                              o.help ? help_text() : std::string());
+  if (answered >= 0)
+    return answered;
 
   Request request;
   sys::Status read = sys::read_file(o.listing, &request.listing);

@@ -22,16 +22,6 @@ bool name_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
 
 char raised(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c; }
 
-// The position after the last folder separator, and of the extension's dot
-// (npos when none: a dot that opens the name starts no extension).
-void split_name(const std::string &path, size_t *base, size_t *dot) {
-  size_t slash = path.find_last_of("/\\");
-  *base = slash == std::string::npos ? 0 : slash + 1;
-  *dot = path.rfind('.');
-  if (*dot != std::string::npos && *dot <= *base)
-    *dot = std::string::npos;
-}
-
 Tape refuse(int status, const std::string &why) {
   Tape t;
   t.status = status;
@@ -46,30 +36,37 @@ std::string raised_name(const std::string &name) {
   return s;
 }
 
-std::string summary(const Request &r, size_t lines, size_t bytes, const TapeSound *sound) {
-  std::string s = PREFIX + std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
-                  std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " of program, " +
-                  memory::fit_words(bytes) + " -> " + r.cas_name;
-  if (sound != nullptr)
-    s += ", " + cli::minutes_seconds((double)sound->ticks() / (double)TICKS_PER_SECOND) +
-         " of tape -> " + r.wav_name;
-  return s;
+std::string summary(const Request &r, size_t lines, size_t bytes) {
+  return PREFIX + std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
+         std::to_string(bytes) + " bytes of program, " + memory::fit_words(bytes) + " -> " +
+         r.cas_name;
+}
+
+// The tape sound's WAV file for the request, and the summary's words on it.
+std::string tape_sound(const Request &r, const std::string &program, std::string *words) {
+  const std::string name = raised_name(r.name.empty() ? tape_name_for(r.listing_name) : r.name);
+  TapeSound sound(header_block(name, program_header(program.size(), r.autorun)),
+                  data_block(program));
+  *words = ", " + cli::minutes_seconds((double)sound.ticks() / (double)TICKS_PER_SECOND) +
+           " of tape -> " + r.wav_name;
+  try {
+    return sound.wav(r.rate);
+  } catch (const std::length_error &) {
+    throw std::bad_alloc();
+  }
 }
 
 }  // namespace
 
 std::string cas_name_for(const std::string &listing_name) {
-  size_t base, dot;
-  split_name(listing_name, &base, &dot);
-  return listing_name.substr(0, dot) + ".cas";
+  return cli::with_extension(listing_name, ".cas");
 }
 
 std::string tape_name_for(const std::string &listing_name) {
-  size_t base, dot;
-  split_name(listing_name, &base, &dot);
-  size_t end = dot == std::string::npos ? listing_name.size() : dot;
+  cli::NameParts parts = cli::name_parts(listing_name);
+  size_t end = parts.dot == std::string::npos ? listing_name.size() : parts.dot;
   std::string name;
-  for (size_t i = base; i < end && name.size() < LONGEST_NAME; i++)
+  for (size_t i = parts.base; i < end && name.size() < LONGEST_NAME; i++)
     if (name_char(raised(listing_name[i])))
       name += raised(listing_name[i]);
   return name.empty() ? "TUNE" : name;
@@ -104,16 +101,12 @@ Tape make_tape(const Request &r) {
 
   Tape t;
   t.cas = cas_file(bytes, r.autorun);
-  const std::string name = raised_name(r.name.empty() ? tape_name_for(r.listing_name) : r.name);
-  TapeSound sound(header_block(name, program_header(bytes.size(), r.autorun)), data_block(bytes));
+  t.summary = summary(r, listing.lines.size(), bytes.size());
   if (!r.wav_name.empty()) {
-    try {
-      t.wav = sound.wav(r.rate);
-    } catch (const std::length_error &) {
-      throw std::bad_alloc();
-    }
+    std::string words;
+    t.wav = tape_sound(r, bytes, &words);
+    t.summary += words;
   }
-  t.summary = summary(r, listing.lines.size(), bytes.size(), r.wav_name.empty() ? nullptr : &sound);
   std::string warning = memory::too_long_warning(bytes.size());
   if (!warning.empty())
     t.warnings.push_back(PREFIX + std::string("warning: ") + warning);
