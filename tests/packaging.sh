@@ -47,7 +47,7 @@ dist)
   command -v unzip >/dev/null || { echo "skipped: needs unzip (not installed)"; exit 77; }
   [ -f "$arg" ] || { echo "missing: $arg"; exit 1; }
   list=$(unzip -Z1 "$arg" | sort | tr '\n' ' ')
-  want="README.txt ${with_page:+midibas.html }midibas-play.exe midibas-prep.exe midibas-tape.exe midibas.exe "
+  want="README.txt midibas-play.exe midibas-prep.exe midibas-tape.exe midibas.exe ${with_page:+midibas.html }"
   [ "$list" = "$want" ] || { echo "zip holds: $list"; exit 1; }
   readme=$(mktemp /tmp/midibas-readme-XXXXXX)
   trap 'rm -f "$readme"' EXIT

@@ -80,7 +80,7 @@
   // ---- One run of the chain ----
 
   function schedule() {
-    if (!song) return;
+    if (!song || !core) return;
     setState('busy');
     clearTimeout(pending);
     pending = setTimeout(run, 20);
@@ -248,7 +248,7 @@
   function drawRoll() {
     const roll = $('roll'), canvas = $('roll-canvas');
     const ratio = window.devicePixelRatio || 1;
-    const width = roll.clientWidth, height = roll.clientHeight - (roll.offsetHeight - roll.clientHeight > 0 ? 0 : 0);
+    const width = roll.clientWidth, height = roll.clientHeight;
     canvas.width = Math.floor(width * ratio);
     canvas.height = Math.floor(height * ratio);
     canvas.style.width = width + 'px';
@@ -329,11 +329,9 @@
     g.fillStyle = '#5b6475';
     g.font = '11px "DejaVu Sans Mono", Consolas, monospace';
     g.textBaseline = 'middle';
-    const every = rowH >= 11 ? 1 : rowH >= 5 ? 2 : 12;
-    for (let k = lo; k <= hi; k++) {
-      if (names && (every === 1 || (every === 2 && [0, 2, 4, 5, 7, 9, 11].includes(k % 12) && k % 12 !== 11 && k % 2 === 0) || k % 12 === 0))
-        g.fillText(names[k], 4, y(k) + rowH / 2);
-    }
+    // Every note's name when the rows leave room, else each C's.
+    for (let k = lo; k <= hi; k++)
+      if (names && (rowH >= 11 || k % 12 === 0)) g.fillText(names[k], 4, y(k) + rowH / 2);
     g.fillRect(GUTTER - 1, 0, 1, height - AXIS);
     g.fillRect(GUTTER, height - AXIS, width, 1);
     const step = [1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 1200].find((s) => s * zoom >= 64) || 1800;
@@ -464,6 +462,7 @@
     if (!file) return;
     setState('busy');
     const bytes = new Uint8Array(await file.arrayBuffer());
+    await started;
     loadFile(file.name, bytes);
   }
 
@@ -519,15 +518,18 @@
     });
   }
 
+  // The controls work from the start; a file chosen before the compiled
+  // code is ready waits for it.
   setState('busy');
-  MidibasCore().then((module) => {
+  wire();
+  body.dataset.playing = 'no';
+  const started = MidibasCore().then((module) => {
     core = module;
-    wire();
-    body.dataset.playing = 'no';
     layoutRoll();
-    setState('ready');
+    if (!song) setState('ready');
   }, (error) => {
     $('summary').textContent = 'The page could not start its code: ' + error;
     setState('error');
+    throw error;
   });
 })();
