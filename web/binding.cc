@@ -26,6 +26,7 @@
 #include "score.h"
 #include "survey.h"
 #include "tape.h"
+#include "wav.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ const char SOUND_NAME[] = "tvcsound.wav";
 const char CAS_NAME[] = "tvcsound.cas";
 const char TAPE_SOUND_NAME[] = "tvcsound-tape.wav";
 const long RATE = 44100;
+
+// The largest sound the page makes: past it the page's memory (and the
+// browser's downloads) give out; the command line makes it.
+const uint64_t LARGEST_SOUND = 1000000000;
 
 struct Session {
   std::string input;  // the file's bytes
@@ -271,7 +276,12 @@ EMSCRIPTEN_KEEPALIVE const char *web_render() {
       said.push_back(play::cut_short_warning(LISTING_NAME, listing.tune));
     play::Score score = play::make_score(listing.tune.pairs, unit, RATE);
     std::string why;
-    ok = play::sound(score, RATE, &s.files[SOUND], &why);
+    if (wav::HEADER + 2 * score.samples > LARGEST_SOUND)
+      why = std::string(SOUND_NAME) + " would be " +
+            std::to_string(wav::HEADER + 2 * score.samples) +
+            " bytes, more than this page makes; midibas-play makes it";
+    else
+      ok = play::sound(score, RATE, &s.files[SOUND], &why);
     said.push_back(ok ? play::summary(score, RATE, SOUND_NAME) : why);
     json += "\"seconds\":" + number((double)score.samples / (double)RATE) + ",";
   }

@@ -121,7 +121,6 @@
       }
       offer(files);
       core._web_drop_sound();
-      ok = sound.ok;
     }
     $('summary').textContent = said.replace(/\r\n/g, '\n').replace(/\n$/, '');
     $('play').disabled = !wav;

@@ -87,7 +87,9 @@ function smf(format, division, tracks, running) {
 function song(seed, opts) {
   const r = random(seed);
   const smpte = opts.smpte;
-  const division = smpte ? 0xe728 : opts.division || r.pick([96, 120, 192, 384, 480, 960, 1000, 37, 7]);
+  const fps = r.pick([24, 25, 29, 30]);
+  const division = smpte ? ((256 - fps) << 8) | r.pick([40, 80, 4]) :
+    opts.division || r.pick([96, 120, 192, 384, 480, 960, 1000, 37, 7]);
   const perQuarter = smpte ? 1000 : division;
   const conductor = [{ tick: 0, data: [0xff, 0x51, 3, ...be(r.int(300000, 900000), 3)] }];
   const tempoChanges = opts.tempoChanges === undefined ? r.int(0, 6) : opts.tempoChanges;
@@ -117,7 +119,15 @@ function song(seed, opts) {
     }
     tracks.push(events);
   }
-  return smf(1, division, tracks, opts.running === undefined ? r() < 0.5 : opts.running);
+  const running = opts.running === undefined ? r() < 0.5 : opts.running;
+  // Format 0: every event on one track; format 2: the tracks one after
+  // another; else format 1. An RMID wrapper around it when asked.
+  const format = opts.format === undefined ? 1 : opts.format;
+  const file = format === 0 ? smf(0, division, [[].concat(...tracks)], running) : smf(format, division, tracks, running);
+  if (!opts.rmid) return file;
+  const le = (n) => Buffer.from([n & 255, (n >> 8) & 255, (n >> 16) & 255, (n >>> 24) & 255]);
+  const data = Buffer.concat([Buffer.from('data'), le(file.length), file]);
+  return Buffer.concat([Buffer.from('RIFF'), le(data.length + 4), Buffer.from('RMID'), data]);
 }
 
 // ---- The command-line chain ----
@@ -218,7 +228,16 @@ async function downloads(page) {
   const files = {};
   for (const a of await page.$$('a[download]')) {
     const name = await a.getAttribute('download');
-    const [d] = await Promise.all([page.waitForEvent('download'), a.click()]);
+    if (process.env.MIDIBAS_WEB_VERBOSE) console.log('  download ' + name);
+    // Now and then headless Chromium lets a click on a link pass without
+    // starting its download; a second click starts it.
+    const click = () => Promise.all([page.waitForEvent('download', { timeout: 10000 }), a.click()]);
+    let d;
+    try {
+      [d] = await click();
+    } catch (e) {
+      [d] = await click();
+    }
     const failed = await d.failure();
     if (check(!failed, 'the download of ' + name + ': ' + failed))
       files[name] = fs.readFileSync(await d.path());
@@ -233,6 +252,7 @@ const lf = (s) => s.replace(/\r\n/g, '\n').replace(/\n$/, '');
 // the files it offers, the roll's counts.
 async function compare(page, name, bytes, s, what) {
   const before = failures;
+  if (process.env.MIDIBAS_WEB_VERBOSE) console.log(what);
   const c = await compareChain(page, name, bytes, s, what);
   if (failures > before) {
     // Kept for a look: the input of a case that failed.
@@ -357,7 +377,10 @@ const groups = {
     const r = random(Number(process.env.MIDIBAS_WEB_SEED || 2026));
     const count = Number(process.env.MIDIBAS_WEB_CASES || 14);
     for (let i = 0; i < count; i++) {
-      const opts = { channels: r.int(1, 5), notes: r.int(5, 300), smpte: i % 7 === 3 };
+      const opts = {
+        channels: r.int(1, 5), notes: r.int(5, 300), smpte: i % 7 === 3,
+        format: i % 5 === 1 ? 0 : i % 5 === 2 ? 2 : 1, rmid: i % 9 === 4,
+      };
       const bytes = song(100 + i, opts);
       const name = 'gen' + i + '.mid';
       await load(page, name, bytes);
