@@ -203,7 +203,7 @@ EMSCRIPTEN_KEEPALIVE const char *web_update(const char *text, uint32_t len) {
 
   double t0 = emscripten_get_now();
   const prep::Loaded &l = s.loaded;
-  std::string json = "{\"input\":" + quoted(name) + ",\"output\":" + quoted(c.output);
+  std::string json = "{\"output\":" + quoted(c.output);
   if (!l.read.ok) {
     json += ",\"ok\":false,\"messages\":" +
             quoted(console(prep::MESSAGE_PREFIX, {prep::failure_line(name, l.read.error)})) + "}";
@@ -219,12 +219,16 @@ EMSCRIPTEN_KEEPALIVE const char *web_update(const char *text, uint32_t len) {
 
   prep::LineView view;
   prep::Prepared p = prep::prepare(l, c.settings, &view);
-  std::vector<std::string> said = prep::warning_lines(p.ok ? p.warnings : listed.warnings, name);
-  if (!p.ok)
-    said.insert(said.begin(), prep::failure_line(name, p.error));
-  else
+  // As the program says it: a refusal alone, or the damage read past,
+  // then the summary.
+  std::vector<std::string> said;
+  if (!p.ok) {
+    said.push_back(prep::failure_line(name, p.error));
+  } else {
+    said = prep::warning_lines(p.warnings, name);
     for (const std::string &line : prep::written_lines(p, c.settings, c.output))
       said.push_back(line);
+  }
   json += ",\"ok\":" + std::string(p.ok ? "true" : "false") +
           ",\"messages\":" + quoted(console(prep::MESSAGE_PREFIX, said)) +
           ",\"channel\":" + std::to_string(p.channel) + ",\"shift\":" + std::to_string(p.shift) +
@@ -237,10 +241,10 @@ EMSCRIPTEN_KEEPALIVE const char *web_update(const char *text, uint32_t len) {
   }
   double t1 = emscripten_get_now();
   if (p.ok) {
-    s.files[PREPARED] = p.file;
     MEMRUN run;
     MEMCONVERT(c.output.c_str(), (const uint8_t *)p.file.data(), (uint32_t)p.file.size(), &run);
-    s.files[LISTING] = run.listing;
+    s.files[PREPARED] = std::move(p.file);
+    s.files[LISTING] = std::move(run.listing);
     s.listing_ok = run.listing_made;
     json += ",\"midibasStatus\":" + std::to_string(run.status);
   }
