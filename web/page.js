@@ -54,6 +54,7 @@
     chosen = null;
     $('loaded').textContent = name + ' (' + bytes.length.toLocaleString('en') + ' bytes)';
     zoom = 0;
+    $('roll').scrollLeft = 0;
     run();
   }
 
