@@ -328,6 +328,23 @@ TEST_F(TapeOnLinux, SectorsAtTheirEdges) {
   }
 }
 
+// The decoder is a judge that can fail: two cycles of the data block
+// silenced are caught.
+TEST_F(TapeOnLinux, TheDecoderCatchesADamagedTape) {
+  REQUIRE_JUDGE(Numpy);
+  put("tvcsound.txt", EXAMPLE);
+  ASSERT_EQ(tape({"-q", "-w", "tape.wav"}).status, 0);
+  std::string wav = get("tape.wav");
+  // A quarter second before the last second of silence: inside the data
+  // block, which lasts over half a second.
+  size_t from = wav.size() - 2 * (44100 + 44100 / 4);
+  wav.replace(from, 80, 80, '\0');
+  put("tape.wav", wav);
+  std::string report;
+  EXPECT_FALSE(decode("tape.wav", "tvcsound.cas", "TVCSOUND", &report)) << report;
+  EXPECT_NE(report.find("FAILED: data block"), std::string::npos) << report;
+}
+
 TEST_F(TapeOnWindows, SameBytesAsLinux) {
   struct Case {
     std::string listing;
