@@ -289,7 +289,7 @@ EMSCRIPTEN_KEEPALIVE const char *web_render() {
     said.push_back(ok ? play::summary(score, RATE, SOUND_NAME) : why);
     json += "\"seconds\":" + number((double)score.samples / (double)RATE) + ",";
   }
-  std::string words = console(play::MESSAGE_PREFIX, said);
+  std::string play_words = console(play::MESSAGE_PREFIX, said), tape_words;
   double t1 = emscripten_get_now();
 
   // midibas-tape --wav tvcsound-tape.wav on the listing.
@@ -305,17 +305,17 @@ EMSCRIPTEN_KEEPALIVE const char *web_render() {
     if (tape_ok) {
       s.files[CAS] = std::move(t.cas);
       s.files[TAPE_SOUND] = std::move(t.wav);
-      words += t.summary + "\r\n";
+      tape_words += t.summary + "\r\n";
       for (const std::string &w : t.warnings)
-        words += w + "\r\n";
+        tape_words += w + "\r\n";
     } else {
-      words += t.refusal + "\r\n";
+      tape_words += t.refusal + "\r\n";
     }
   }
   double t2 = emscripten_get_now();
   json += "\"ok\":" + std::string(ok ? "true" : "false") +
           ",\"tapeOk\":" + std::string(tape_ok ? "true" : "false") +
-          ",\"messages\":" + quoted(words) + ",\"rate\":" + std::to_string(RATE) +
+          ",\"play\":" + quoted(play_words) + ",\"tape\":" + quoted(tape_words) + ",\"rate\":" + std::to_string(RATE) +
           ",\"ms\":{\"render\":" + number(t1 - t0) + ",\"tape\":" + number(t2 - t1) + "}}";
   s.answer = json;
   return s.answer.c_str();

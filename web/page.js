@@ -33,6 +33,9 @@
 
   function setState(state) { body.dataset.state = state; }
 
+  // A program's console text as lines to show.
+  const lines = (text) => text.replace(/\r\n/g, '\n').replace(/\n$/, '');
+
   // ---- The core ----
 
   function withBytes(bytes, use) {
@@ -97,7 +100,7 @@
     answer = callCore(prepArgs());
     times.update = performance.now() - t0;
     if (answer.ms) { times.prep = answer.ms.prep; times.convert = answer.ms.convert; }
-    let said = answer.usage || answer.messages || '';
+    let said = answer.usage || answer.messages || '', heard = '';
     showTable(answer.table);
     showRoll(answer);
     let ok = !answer.usage && answer.ok;
@@ -107,7 +110,8 @@
       times.render = sound.ms.render;
       times.renderPage = performance.now() - t1;
       times.tape = sound.ms.tape;
-      said += sound.messages;
+      said += sound.tape;
+      heard = sound.play;
       const files = [
         [answer.output, PREPARED, 'audio/midi', 'the melody, prepared for midibas'],
         ['tvcsound.txt', LISTING, 'text/plain', 'the BASIC listing'],
@@ -123,7 +127,8 @@
       offer(files);
       core._web_drop_sound();
     }
-    $('summary').textContent = said.replace(/\r\n/g, '\n').replace(/\n$/, '');
+    $('summary').textContent = lines(said);
+    $('sound-summary').textContent = lines(heard);
     $('play').disabled = !wav;
     times.total = performance.now() - t0;
     setState(ok ? 'ready' : 'error');

@@ -272,7 +272,8 @@ async function compareChain(page, name, bytes, s, what) {
     check((await page.$$('a[download]')).length === 0, what + ': no download on a usage error');
     return c;
   }
-  same(summary, lf(c.prep.err + (c.play ? c.play.err + c.tape.err : '')), what + ': the summary');
+  same(summary, lf(c.prep.err + (c.tape ? c.tape.err : '')), what + ': the summary');
+  same(await text(page, '#sound-summary'), lf(c.play ? c.play.err : ''), what + ': the sound\'s summary');
   if (c.prep.status !== 0) {
     check(state === 'error', what + ': state error when prep refuses');
     check((await page.$$('a[download]')).length === 0, what + ': no download on an error');
