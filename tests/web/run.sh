@@ -9,10 +9,12 @@ src=$1
 build=$2
 shift 2
 
-[ -x /usr/bin/chromium ] || { echo "skipped: needs chromium (not installed)"; exit 77; }
-command -v node >/dev/null 2>&1 || { echo "skipped: needs nodejs (not installed)"; exit 77; }
-command -v npm >/dev/null 2>&1 || { echo "skipped: needs npm (not installed)"; exit 77; }
-command -v em++ >/dev/null 2>&1 || { echo "skipped: needs emscripten (not installed)"; exit 77; }
+missing=""
+[ -x /usr/bin/chromium ] || missing="$missing chromium"
+command -v node >/dev/null 2>&1 || missing="$missing nodejs"
+command -v npm >/dev/null 2>&1 || missing="$missing npm"
+command -v em++ >/dev/null 2>&1 || missing="$missing emscripten"
+[ -z "$missing" ] || { echo "skipped: needs${missing} (not installed)"; exit 77; }
 page=$build/web/midibas.html
 [ -f "$page" ] || { echo "no page at $page: the build did not write it"; exit 1; }
 
