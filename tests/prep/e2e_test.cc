@@ -84,20 +84,21 @@ protected:
     return pairs;
   }
 
-  // Whatever the test wrote, mido must read.
   void TearDown() override {
+    mido_reads_every_output();
+    Sandbox::TearDown();
+  }
+
+  // Whatever the test wrote, mido must read.
+  void mido_reads_every_output() {
     for (const std::string &f : files()) {
       if (f.size() > 8 && f.compare(f.size() - 8, 8, ".tvc.mid") == 0) {
-        if (!judges::installed(judges::Judge::Mido)) {
-          Sandbox::TearDown();
-          REQUIRE_JUDGE(Mido);
-        }
+        REQUIRE_JUDGE(Mido);
         EXPECT_EQ(python_lines("import sys, mido; mido.MidiFile(sys.argv[1]); print(\"ok\")", path(f)),
                   std::vector<std::string>{"ok"})
             << f;
       }
     }
-    Sandbox::TearDown();
   }
 };
 

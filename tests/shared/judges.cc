@@ -14,8 +14,6 @@ struct Probe {
 const Probe PROBES[] = {
     {"python3-mido", "/usr/bin/python3 -c 'import mido' >/dev/null 2>&1"},
     {"python3-numpy", "/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1"},
-    {"sox", "command -v sox >/dev/null 2>&1"},
-    {"midicsv", "command -v midicsv >/dev/null 2>&1"},
 };
 
 }  // namespace

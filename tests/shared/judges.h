@@ -11,7 +11,7 @@
 
 namespace judges {
 
-enum class Judge { Mido, Numpy, Sox, Midicsv };
+enum class Judge { Mido, Numpy };
 
 // The Debian package that brings the judge.
 const char *package(Judge j);
