@@ -36,14 +36,14 @@ std::vector<Note> order_notes(std::vector<Note> notes) {
   return out;
 }
 
-}  // namespace
-
-std::vector<Note> pair_notes(const Song &song, const TempoMap &tempo) {
+// Pairs the events of the channels that `as` maps (as[c] the channel,
+// 0 to 15, that channel c's events count on; -1 to pass them over).
+std::vector<Note> pair(const Song &song, const TempoMap &tempo, const int8_t as[16]) {
   std::vector<Note> notes;
   std::vector<uint64_t> end_ticks;
   size_t ons = 0;
   for (const ChannelEvent &e : song.events)
-    ons += e.kind == 0x90;
+    ons += e.kind == 0x90 && as[e.channel] >= 0;
   notes.reserve(ons);
   end_ticks.reserve(ons);
 
@@ -66,9 +66,10 @@ std::vector<Note> pair_notes(const Song &song, const TempoMap &tempo) {
       close_track(track);
       track = e.track;
     }
-    if (e.kind == 0xC0)
+    if (e.kind == 0xC0 || as[e.channel] < 0)
       continue;
-    size_t slot = (size_t)e.channel * 128 + e.data1;
+    const uint8_t channel = (uint8_t)as[e.channel];
+    size_t slot = (size_t)channel * 128 + e.data1;
     long &o = open[slot];
     if (e.kind == 0x80 && o >= 0 && struck[slot] && notes[(size_t)o].tick == e.tick) {
       // The release of the note this one replaced, written after the new
@@ -84,7 +85,7 @@ std::vector<Note> pair_notes(const Song &song, const TempoMap &tempo) {
     }
     if (e.kind == 0x90) {
       o = (long)notes.size();
-      notes.push_back({e.tick, 0.0, 0.0, e.track, e.channel, e.data1, e.data2});
+      notes.push_back({e.tick, 0.0, 0.0, e.track, channel, e.data1, e.data2});
       end_ticks.push_back(e.tick);
     }
   }
@@ -99,6 +100,25 @@ std::vector<Note> pair_notes(const Song &song, const TempoMap &tempo) {
     notes[i].end = tempo.seconds(end_ticks[i], &hint_end);
   }
   return order_notes(std::move(notes));
+}
+
+}  // namespace
+
+std::vector<Note> pair_notes(const Song &song, const TempoMap &tempo) {
+  int8_t as[16];
+  for (int c = 0; c < 16; c++)
+    as[c] = (int8_t)c;
+  return pair(song, tempo, as);
+}
+
+std::vector<Note> pair_notes_as_one(const Song &song, const TempoMap &tempo,
+                                    const std::vector<int> &channels) {
+  int8_t as[16];
+  for (int c = 0; c < 16; c++)
+    as[c] = -1;
+  for (int c : channels)
+    as[c - 1] = (int8_t)(channels.front() - 1);
+  return pair(song, tempo, as);
 }
 
 }  // namespace prep

@@ -29,6 +29,12 @@ struct Note {
 // sounding at its track's end ends there.
 std::vector<Note> pair_notes(const Song &song, const TempoMap &tempo);
 
+// The notes of several channels (1 to 16, ascending, each once) read as
+// one: every event of theirs paired as if it were on the first of them,
+// which the notes carry; the other channels' events are passed over.
+std::vector<Note> pair_notes_as_one(const Song &song, const TempoMap &tempo,
+                                    const std::vector<int> &channels);
+
 }  // namespace prep
 
 #endif

@@ -44,6 +44,57 @@ bool parse_unit(const std::string &text, Unit *unit) {
   return true;
 }
 
+bool parse_channels(const std::string &text, std::vector<int> *channels, std::string *why) {
+  const std::string option = "--channel";
+  auto one = [](const std::string &item, long *c) {
+    return !item.empty() && item[0] != '+' && item[0] != '-' && cli::parse_int(item, 1, 16, c);
+  };
+  long c;
+  if (text.find(',') == std::string::npos) {
+    if (!one(text, &c)) {
+      *why = option + " takes a channel from 1 to 16, or auto: " + text;
+      return false;
+    }
+    *channels = {(int)c};
+    return true;
+  }
+  // A list: each item a channel, each once.
+  bool seen[17] = {};
+  size_t at = 0;
+  for (;;) {
+    size_t comma = text.find(',', at);
+    std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (item.empty()) {
+      *why = option + " " + text + ": an empty item; give channels from 1 to 16 separated by commas";
+      return false;
+    }
+    if (!one(item, &c)) {
+      *why = option + " " + text + ": " + item + " is not a channel from 1 to 16";
+      return false;
+    }
+    if (seen[c]) {
+      *why = option + " " + text + ": channel " + item + " is given twice";
+      return false;
+    }
+    seen[c] = true;
+    if (comma == std::string::npos)
+      break;
+    at = comma + 1;
+  }
+  channels->clear();
+  for (int ch = 1; ch <= 16; ch++)
+    if (seen[ch])
+      channels->push_back(ch);
+  return true;
+}
+
+std::string channel_words(const std::vector<int> &channels) {
+  std::string s = channels.size() == 1 ? "channel " : "channels ";
+  for (size_t i = 0; i < channels.size(); i++)
+    s += (i ? "," : "") + std::to_string(channels[i]);
+  return s;
+}
+
 std::string default_output(const std::string &input) {
   size_t slash = input.find_last_of("/\\");
   std::string base = slash == std::string::npos ? input : input.substr(slash + 1);
@@ -80,12 +131,11 @@ Command parse_command(const std::vector<std::string> &args) {
     } else if (n == "list") {
       list = true;
     } else if (n == "channel") {
+      std::string why;
       if (v == "auto")
-        s.channel = 0;
-      else if (cli::parse_int(v, 1, 16, &i) && v[0] != '+' && v[0] != '-')
-        s.channel = (int)i;
-      else
-        return fail("--channel takes a channel from 1 to 16, or auto: " + v);
+        s.channels.clear();
+      else if (!parse_channels(v, &s.channels, &why))
+        return fail(why);
     } else if (n == "transpose") {
       if (v == "auto") {
         s.auto_transpose = true;

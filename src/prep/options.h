@@ -11,7 +11,8 @@
 namespace prep {
 
 struct Settings {
-  int channel = 0;            // 1 to 16; 0: auto
+  std::vector<int> channels;  // 1 to 16, ascending, each once, read as one
+                              // line; empty: auto
   bool auto_transpose = true;
   int transpose = 0;
   bool fold = true;
@@ -36,6 +37,14 @@ std::string default_output(const std::string &input);
 
 // A time as --from and --to take it: seconds, m:ss or m:ss.fff.
 bool parse_time(const std::string &text, double *seconds);
+
+// --channel's value other than auto: a channel, or channels separated by
+// commas, into `channels` (ascending); false with the reason in `why`.
+bool parse_channels(const std::string &text, std::vector<int> *channels, std::string *why);
+
+// How the summary and the messages name the channels: "channel 4",
+// "channels 4,8".
+std::string channel_words(const std::vector<int> &channels);
 
 // A unit in milliseconds, 1 to 1000, as an exact decimal.
 bool parse_unit(const std::string &text, Unit *unit);

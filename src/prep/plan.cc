@@ -19,13 +19,20 @@ void split(long long units, Emit emit) {
 
 }  // namespace
 
+Step plan_step(long long s, double end, const double *next) {
+  long long len = std::max<long long>(PAIR_MIN, std::llround(end - (double)s));
+  if (next != nullptr && std::llround(*next - (double)(s + len)) < PAIR_MIN)
+    len = std::max<long long>(PAIR_MIN, std::llround(*next - (double)s));
+  long long rest = next != nullptr ? std::llround(*next - (double)(s + len)) : 0;
+  return {len, rest >= PAIR_MIN ? rest : 0};
+}
+
 Plan make_plan(const std::vector<LineNote> &notes, double unit) {
   Plan plan;
   if (notes.empty())
     return plan;
   plan.pairs.reserve(notes.size() * 2 + 8);
-  const double origin = notes.front().start;
-  auto at = [&](double seconds) { return (seconds - origin) / unit; };
+  const Clock clock{notes.front().start, unit};
   // The pairs a length needs, checked against the limit before any is
   // made, so that no span of time can make the plan grow without bound.
   const double limit = (double)MAX_PAIRS * PAIR_MAX;
@@ -38,35 +45,31 @@ Plan make_plan(const std::vector<LineNote> &notes, double unit) {
   for (size_t i = 0; i < notes.size(); i++) {
     const LineNote &n = notes[i];
     bool has_next = i + 1 < notes.size();
-    double next = has_next ? at(notes[i + 1].start) : 0.0;
-    if (!(at(n.end) < limit) || !(next < limit)) {
+    double next = has_next ? clock.at(notes[i + 1].start) : 0.0;
+    double end = clock.at(n.end);
+    if (!(end < limit) || !(next < limit)) {
       plan.too_long = true;
       return plan;
     }
-    long long len = std::max<long long>(PAIR_MIN, std::llround(at(n.end) - (double)s));
-    if (has_next && std::llround(next - (double)(s + len)) < PAIR_MIN)
-      len = std::max<long long>(PAIR_MIN, std::llround(next - (double)s));
-    if (!fits(len)) {
+    Step step = plan_step(s, end, has_next ? &next : nullptr);
+    if (!fits(step.note)) {
       plan.too_long = true;
       return plan;
     }
-    split(len, [&](int units, bool again) {
+    split(step.note, [&](int units, bool again) {
       plan.pairs.push_back({(uint8_t)n.key, (uint8_t)n.velocity, (uint8_t)units, again});
       plan.struck_again += again;
     });
-    s += len;
-    if (!has_next)
-      break;
-    long long rest = std::llround(next - (double)s);
-    if (rest >= PAIR_MIN) {
-      if (!fits(rest)) {
+    s += step.note;
+    if (step.rest > 0) {
+      if (!fits(step.rest)) {
         plan.too_long = true;
         return plan;
       }
-      split(rest, [&](int units, bool) {
+      split(step.rest, [&](int units, bool) {
         plan.pairs.push_back({(uint8_t)n.key, 0, (uint8_t)units, false});
       });
-      s += rest;
+      s += step.rest;
     }
   }
   plan.units = s;

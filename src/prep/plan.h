@@ -32,6 +32,22 @@ struct Plan {
   long long units = 0;   // the whole tune on the target
 };
 
+// The target's clock: a time of the file in units from the tune's start.
+struct Clock {
+  double origin;  // the first note's start, seconds
+  double unit;    // seconds of the file a unit lasts
+  double at(double seconds) const { return (seconds - origin) / unit; }
+};
+
+// One note's place on the target's clock S (units): the units it sounds
+// and the units of silence after it (0 or at least 5). `end` and `next`
+// (the next note's start; nullptr for the last note) are on the clock.
+struct Step {
+  long long note;
+  long long rest;
+};
+Step plan_step(long long s, double end, const double *next);
+
 // Plans the notes (seconds, ordered, not overlapping) on the target's clock
 // of `unit` seconds, the tune starting at the first note. Note by note,
 // with S the clock: the note lasts max(5, round(end - S)) units, where its

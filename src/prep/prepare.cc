@@ -8,6 +8,7 @@
 #include "smf.h"
 #include "survey.h"
 #include "tempo.h"
+#include "thin.h"
 
 namespace prep {
 
@@ -42,10 +43,10 @@ Prepared prepare(const Loaded &l, const Settings &settings, LineView *view) {
     return p;
   }
   p.warnings = damage_words(l.read.song.damage);
-  int channel = settings.channel;
-  if (channel == 0) {
+  std::vector<int> channels = settings.channels;
+  if (channels.empty()) {
     int fixed = settings.auto_transpose ? 0 : settings.transpose;
-    channel = auto_channel(survey(l.read.song, l.notes, settings.window, &fixed));
+    int channel = auto_channel(survey(l.read.song, l.notes, settings.window, &fixed));
     if (channel == 0) {
       p.error = "no channel other than 10 has notes" +
                 std::string(settings.window.from > 0.0 || settings.window.to < 1e300
@@ -53,13 +54,22 @@ Prepared prepare(const Loaded &l, const Settings &settings, LineView *view) {
                 "; --channel 10 takes the drums";
       return p;
     }
+    channels = {channel};
   }
-  p.channel = channel;
-  p.program = first_program(l.read.song, channel);
-  Span span = channel_notes(l.notes, channel);
+  p.channels = channels;
+  p.channel = channels.front();
+  for (int c : channels)
+    p.programs.push_back(first_program(l.read.song, c));
+  LineView local;
+  LineView &v = view != nullptr ? *view : local;
+  if (channels.size() > 1)
+    v.merged = pair_notes_as_one(l.read.song, TempoMap(l.read.song.division, l.read.song.tempos),
+                                 channels);
+  Span span = line_source(l, p, v);
   Line line = extract_line(span.first, span.last, settings.window);
+  const std::string named = channel_words(channels);
   if (line.notes.empty()) {
-    p.error = "channel " + std::to_string(channel) + " has no notes" +
+    p.error = named + (channels.size() > 1 ? " have" : " has") + " no notes" +
               (span.first != span.last ? " in the --from/--to window" : "");
     return p;
   }
@@ -70,25 +80,36 @@ Prepared prepare(const Loaded &l, const Settings &settings, LineView *view) {
   PitchResult pitch = apply_pitch(line.notes, p.shift, settings.fold);
   p.folded = pitch.folded;
   p.dropped = pitch.dropped;
-  if (view != nullptr)
-    view->kept = line.notes;
   if (line.notes.empty()) {
-    p.error = "no note of channel " + std::to_string(channel) +
-              " lies in the table's range (MIDI 31 to 106) at this shift";
+    if (view != nullptr)
+      view->kept = line.notes;
+    p.error = "no note of " + named + " lies in the table's range (MIDI 31 to 106) at this shift";
     return p;
   }
   double unit_seconds = settings.unit.ms() / 1000.0 * settings.speed / 100.0;
+  std::vector<uint32_t> thinned =
+      keep_in_time(line.notes, unit_seconds, late_limit(settings.unit.ms()));
+  p.thinned = thinned.size();
+  if (view != nullptr) {
+    view->kept = line.notes;
+    view->thinned = std::move(thinned);
+  }
   p.plan = make_plan(line.notes, unit_seconds);
   if (p.plan.too_long) {
     p.error = "the tune would need more than " + std::to_string((size_t)MAX_PAIRS) +
               " pairs; --from and --to pick a part";
     return p;
   }
-  p.file = write_output(p.plan.pairs, choose_timing(settings.unit),
-                        "midibas-prep channel " + std::to_string(channel));
+  p.file = write_output(p.plan.pairs, choose_timing(settings.unit), "midibas-prep " + named);
   p.reach = midibas_reach(p.file);
   p.ok = true;
   return p;
+}
+
+Span line_source(const Loaded &l, const Prepared &p, const LineView &view) {
+  if (p.channels.size() > 1)
+    return Span{view.merged.data(), view.merged.data() + view.merged.size()};
+  return channel_notes(l.notes, p.channel);
 }
 
 Listed list_channels(const std::string &input, const Settings &settings) {
@@ -107,21 +128,37 @@ Listed list_channels(const Loaded &l, const Settings &settings) {
       survey(l.read.song, l.notes, settings.window, settings.auto_transpose ? nullptr : &fixed);
   // The pick is made at the shift prepare() makes it at: with a fixed
   // transpose that is the survey above; with auto, shift 0.
-  if (settings.channel == 0)
+  if (settings.channels.empty())
     r.pick = auto_channel(settings.auto_transpose
                               ? survey(l.read.song, l.notes, settings.window, &fixed)
                               : r.channels);
-  r.table = list_table(r.channels, r.pick);
+  if (settings.channels.size() > 1)
+    r.taken = settings.channels;
+  r.table = list_table(r.channels, r.pick, r.taken);
   r.ok = true;
   return r;
 }
 
+namespace {
+
+// The instruments of the channels read: "Flute", "(drums)"; for a list,
+// one each, "-" for a channel with no program change.
+std::string instruments(const Prepared &p) {
+  std::string s;
+  bool any = false;
+  for (size_t i = 0; i < p.channels.size(); i++) {
+    int program = i < p.programs.size() ? p.programs[i] : -1;
+    std::string name = p.channels[i] == 10 ? "drums" : program >= 0 ? instrument_name(program) : "-";
+    any = any || p.channels[i] == 10 || program >= 0;
+    s += std::string(i ? ", " : "") + name;
+  }
+  return any ? " (" + s + ")" : "";
+}
+
+}  // namespace
+
 std::string summary(const Prepared &p, const Settings &settings) {
-  std::string s = "channel " + std::to_string(p.channel);
-  if (p.channel == 10)
-    s += " (drums)";
-  else if (p.program >= 0)
-    s += std::string(" (") + instrument_name(p.program) + ")";
+  std::string s = channel_words(p.channels) + instruments(p);
   size_t line_notes = 0;
   for (const Pair &pair : p.plan.pairs)
     line_notes += pair.velocity != 0 && !pair.restrike;
@@ -131,8 +168,10 @@ std::string summary(const Prepared &p, const Settings &settings) {
     s += std::to_string(p.folded) + " folded";
   else
     s += std::to_string(p.dropped) + " dropped outside the table";
-  s += ", " + std::to_string(p.plan.struck_again) + " struck again, shift " +
-       (p.shift > 0 ? "+" : "") + std::to_string(p.shift) + ", " +
+  s += ", " + std::to_string(p.plan.struck_again) + " struck again, ";
+  if (p.thinned > 0)
+    s += std::to_string(p.thinned) + " thinned, ";
+  s += std::string("shift ") + (p.shift > 0 ? "+" : "") + std::to_string(p.shift) + ", " +
        target_time(p.plan.units, settings) + " on the target, ";
   s += p.reach.whole ? "midibas reads it whole" : "longer than midibas reads";
   s += ", " + std::to_string(p.reach.program_bytes) + " bytes of program, " +

@@ -26,12 +26,13 @@ struct Loaded {
 
 Loaded load(const std::string &input);
 
-// The line as it was drawn from the chosen channel's notes, for showing
-// them: each LineNote's source is its index among
-// channel_notes(loaded.notes, channel).
+// The line as it was drawn from the chosen channels' notes, for showing
+// them: each LineNote's source is its index among line_source()'s notes.
 struct LineView {
-  std::vector<LineNote> line;  // the line in the window, before the shift
-  std::vector<LineNote> kept;  // after the shift and the fold
+  std::vector<Note> merged;        // a list of channels' notes read as one
+  std::vector<LineNote> line;      // the line in the window, before the shift
+  std::vector<LineNote> kept;      // after the shift, the fold and the thinning
+  std::vector<uint32_t> thinned;   // the sources of the notes thinned
 };
 
 struct Prepared {
@@ -40,9 +41,10 @@ struct Prepared {
   std::vector<std::string> warnings;  // one per kind of damage
   std::string file;                   // the output's bytes
   Plan plan;
-  int channel = 0;
-  int program = -1;
-  size_t left_out = 0, folded = 0, dropped = 0;
+  std::vector<int> channels;  // the channels read, ascending
+  int channel = 0;            // the first of them
+  std::vector<int> programs;  // each one's first program change, -1 if none
+  size_t left_out = 0, folded = 0, dropped = 0, thinned = 0;
   int shift = 0;
   Reach reach{false, 0, 0};
 };
@@ -53,6 +55,10 @@ Prepared prepare(const std::string &input, const Settings &settings);
 // preparation gets.
 Prepared prepare(const Loaded &loaded, const Settings &settings, LineView *view = nullptr);
 
+// The notes the line was drawn from: the chosen channel's among the
+// loaded ones, or a list of channels' read as one.
+Span line_source(const Loaded &loaded, const Prepared &p, const LineView &view);
+
 struct Listed {
   bool ok = false;
   std::string error;
@@ -60,6 +66,7 @@ struct Listed {
   std::string table;  // CR LF lines
   std::vector<ChannelInfo> channels;  // the table's rows
   int pick = 0;                       // the marked channel, 0 for none
+  std::vector<int> taken;             // a list of channels --channel reads as one
 };
 
 Listed list_channels(const std::string &input, const Settings &settings);

@@ -138,8 +138,8 @@ std::vector<std::string> table_cells(const ChannelInfo &c) {
 namespace {
 
 // One line of the table: the mark, then the columns at their widths.
-std::string table_line(const std::vector<std::string> &cells, bool picked) {
-  std::string row = (picked ? "* " : "  ") + pad_left(cells[0], 2) + pad_left(cells[1], 7) +
+std::string table_line(const std::vector<std::string> &cells, const char *mark) {
+  std::string row = mark + pad_left(cells[0], 2) + pad_left(cells[1], 7) +
                     pad_left(cells[2], 7) + "  " + pad_right(cells[3], 6) +
                     pad_right(cells[4], 6) + pad_left(cells[5], 5) + pad_left(cells[6], 10) +
                     "  " + pad_right(cells[7], 27) + cells[8];
@@ -150,12 +150,24 @@ std::string table_line(const std::vector<std::string> &cells, bool picked) {
 
 }  // namespace
 
-std::string list_table(const std::vector<ChannelInfo> &channels, int pick) {
-  std::string s = table_line(table_headings(), false);
-  for (const ChannelInfo &c : channels)
-    s += table_line(table_cells(c), c.channel == pick);
+std::string taken_note(const std::vector<int> &taken) {
+  std::string list;
+  for (size_t i = 0; i < taken.size(); i++)
+    list += (i ? "," : "") + std::to_string(taken[i]);
+  return "+ the channels --channel " + list + " reads as one line";
+}
+
+std::string list_table(const std::vector<ChannelInfo> &channels, int pick,
+                       const std::vector<int> &taken) {
+  std::string s = table_line(table_headings(), "  ");
+  for (const ChannelInfo &c : channels) {
+    bool in_list = std::find(taken.begin(), taken.end(), c.channel) != taken.end();
+    s += table_line(table_cells(c), c.channel == pick ? "* " : in_list ? "+ " : "  ");
+  }
   if (pick != 0)
     s += PICK_NOTE + std::string("\r\n");
+  if (!taken.empty())
+    s += taken_note(taken) + "\r\n";
   return s;
 }
 

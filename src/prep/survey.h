@@ -48,9 +48,11 @@ int auto_channel(const std::vector<ChannelInfo> &channels);
 int first_program(const Song &song, int channel);
 
 // The --list table, CR LF lines: the headings, a row per channel (the
-// pick marked with "* "), and under them the note on the mark when a
-// channel is marked.
-std::string list_table(const std::vector<ChannelInfo> &channels, int pick);
+// pick marked with "* ", the channels of a list --channel reads as one
+// with "+ "), and under them the note on the mark when a channel is
+// marked.
+std::string list_table(const std::vector<ChannelInfo> &channels, int pick,
+                       const std::vector<int> &taken = {});
 
 // The table's columns: their headings, and one channel's cells.
 std::vector<std::string> table_headings();
@@ -58,6 +60,9 @@ std::vector<std::string> table_cells(const ChannelInfo &c);
 
 // The note under the table on the mark.
 const char PICK_NOTE[] = "* the channel --channel auto takes";
+// The note under the table on the marks of a list: "+ the channels
+// --channel 4,8 reads as one line".
+std::string taken_note(const std::vector<int> &taken);
 
 }  // namespace prep
 

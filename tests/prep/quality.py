@@ -5,11 +5,23 @@ midibas-prep -c N -t 0 and then midibas, for every channel but the drums.
 
 mido reads the input (the line is derived here from its notes, by the
 rules of the line, independently of the program) and the output (its notes
-must be the line's, in order). midibas's listing must keep at least 99% of
-the line's notes with their pitch, start at least 90% of them within one
-unit of their time, and hold under 0.5% stray pairs.
+must be the line's, in order, but for the notes the program says it
+thinned). On an ordinary channel (nothing thinned) midibas's listing must
+keep at least 99% of the line's notes with their pitch, start at least 90%
+of them within one unit of their time, and hold under 0.5% stray pairs.
 
-Usage: quality.py PREP MIDIBAS SOUND_TABLE_SOURCE [FILES]
+On every channel the line keeps in time: mido reads the output's strikes
+at the target's times (a delta of w ticks is a pair of w // 5 + 5 units),
+and each must be a note of the line with its pitch that started at most
+0.25 s earlier (and at most half a unit later); the line's notes no strike
+stands for are exactly the ones the program counts as thinned, and the
+output ends no later than 0.25 s after the channel's last note.
+
+With --dense the generated files are denser than the target can play:
+fast runs, strummed chords, repeated notes, trills, grace notes and a
+pattern just under 5 units apart that drifts behind.
+
+Usage: quality.py PREP MIDIBAS SOUND_TABLE_SOURCE [--dense] [FILES]
 """
 import os
 import random
@@ -182,6 +194,121 @@ def drum_track(rng, tpb, bars):
     return finish("Drums", 9, 0, events, rng)
 
 
+# --- files denser than the target plays -----------------------------------
+
+def gen_dense_file(rng, path):
+    tpb = rng.choice([96, 192, 480, 960])
+    bpm = rng.uniform(100, 180)
+    bars = rng.randint(8, 24)
+    mid = mido.MidiFile(type=1, ticks_per_beat=tpb)
+    conductor = mido.MidiTrack()
+    add_track(conductor, [(0, mido.MetaMessage("set_tempo", tempo=int(60e6 / bpm)))])
+    mid.tracks.append(conductor)
+    vz = rng.random() < 0.5
+    channels = rng.sample([c for c in range(16) if c != 9], 6)
+    makers = [run_track, strum_track, repeat_track, trill_track, drift_track, passage_track]
+    for ch, make in zip(channels, makers):
+        mid.tracks.append(make(rng, ch, tpb, bars, vz))
+    mid.save(path)
+
+
+def run_track(rng, ch, tpb, bars, vz):
+    """Scales up and down in 16ths, 32nds and sextuplets, each note to the next."""
+    events = []
+    t, key, step = 0, rng.randint(55, 75), 1
+    end = bars * tpb * 4
+    while t < end:
+        d = max(1, tpb // rng.choice([4, 6, 8]))
+        for _ in range(rng.randint(6, 24)):
+            key += step * rng.choice([1, 2])
+            if not 50 <= key <= 90:
+                step = -step
+                key = max(50, min(90, key))
+            note(events, ch, key, t, t + d, 90, vz)
+            t += d
+        t += rng.choice([0, tpb, tpb * 2])
+    return finish("Runs", ch, 73, events, rng)
+
+
+def strum_track(rng, ch, tpb, bars, vz):
+    """Chords rolled upwards, a few ms between strings, on every beat."""
+    events = []
+    for beat in range(bars * 4):
+        t = beat * tpb
+        spread = max(1, tpb // rng.choice([24, 32, 48]))
+        root = rng.choice([40, 43, 45, 47])
+        for k, i in enumerate([0, 7, 12, 16, 19, 24]):
+            note(events, ch, root + i, t + k * spread, t + tpb - 1, 80, vz)
+    return finish("Strums", ch, 25, events, rng)
+
+
+def repeat_track(rng, ch, tpb, bars, vz):
+    """Repeated notes and tremolos in 32nds."""
+    events = []
+    d = max(1, tpb // 8)
+    t, key = 0, rng.randint(60, 72)
+    while t < bars * tpb * 4:
+        for _ in range(rng.randint(4, 16)):
+            note(events, ch, key, t, t + d - 1, 100, vz)
+            t += d
+        key = max(48, min(84, key + rng.choice([-3, -2, 2, 3, 5])))
+    return finish("Tremolo", ch, 48, events, rng)
+
+
+def trill_track(rng, ch, tpb, bars, vz):
+    """Trills between held notes, with grace notes before the beat."""
+    events = []
+    t, key = 0, rng.randint(60, 76)
+    while t < bars * tpb * 4:
+        g = max(1, tpb // 16)
+        if t > g:
+            note(events, ch, key + 2, t - g, t, 80, vz)
+        note(events, ch, key, t, t + tpb, 90, vz)
+        t += tpb
+        d = max(1, tpb // 8)
+        for k in range(rng.randint(4, 12)):
+            note(events, ch, key + (k % 2) * rng.choice([1, 2]), t, t + d, 90, vz)
+            t += d
+        key = max(55, min(85, key + rng.choice([-4, -2, 2, 4])))
+    return finish("Trills", ch, 71, events, rng)
+
+
+def drift_track(rng, ch, tpb, bars, vz):
+    """A broken chord at a pace just faster than a pair: it falls behind
+    slowly, for the whole piece."""
+    events = []
+    pattern = [0, 4, 7, 12, 7, 4]
+    root = rng.choice([48, 50, 53, 55])
+    ticks = tpb * 4 * bars
+    d = max(1, tpb // 4)
+    t = k = 0
+    while t < ticks:
+        note(events, ch, root + pattern[k % len(pattern)], t, t + d, 70, vz)
+        t += d
+        k += 1
+        if k % 48 == 0:
+            root = rng.choice([48, 50, 53, 55])
+    return finish("Drift", ch, 46, events, rng)
+
+
+def passage_track(rng, ch, tpb, bars, vz):
+    """A melody in quarters and eighths with a fast passage every few bars."""
+    events = []
+    t, key = 0, rng.randint(60, 72)
+    while t < bars * tpb * 4:
+        if rng.random() < 0.2:
+            d = max(1, tpb // 8)
+            for _ in range(rng.randint(8, 20)):
+                key = max(48, min(90, key + rng.choice([-2, -1, 1, 2])))
+                note(events, ch, key, t, t + d, 90, vz)
+                t += d
+        d = rng.choice([tpb // 2, tpb, tpb])
+        key = max(48, min(90, key + rng.choice([-4, -2, -1, 1, 2, 4])))
+        note(events, ch, key, t, t + int(d * 0.9), 90, vz)
+        t += d
+    return finish("Melody", ch, 65, events, rng)
+
+
 # --- the independent model of the line --------------------------------------
 
 def input_notes(path):
@@ -272,6 +399,62 @@ def check_channel(line, pairs, sound):
     return kept, on_time, stray
 
 
+def output_strikes(path):
+    """The output's strikes as the target plays them: (onset in units,
+    key), and the whole length in units. A message's time is the delta
+    after the pair before it: w ticks are a pair of w // 5 + 5 units."""
+    mid = mido.MidiFile(path)
+    clock = 0
+    strikes = []
+    for m in mid.tracks[0]:
+        if m.time:
+            clock += m.time // 5 + 5
+        if m.type == "note_on" and m.velocity > 0:
+            strikes.append((clock, m.note))
+    return strikes, clock
+
+
+LATE = 0.25  # seconds a kept note may start after its time
+
+
+def keeps_time(line, last_end, strikes, length):
+    """Matches the strikes to the line's notes in order, each to the
+    earliest note of its pitch that started at most LATE earlier and at
+    most half a unit later; a strike that matches none, right after a
+    strike of the same pitch, is that note struck again. Returns the notes
+    matched, the latest start (seconds), how far past the channel's last
+    note the output ends (seconds), and the strikes that fit nowhere."""
+    t0 = line[0][0]
+    want = [(n[0] - t0) / UNIT for n in line]
+    late = LATE / UNIT
+    matched = latest = 0
+    lost = []
+    j = 0
+    prev_key = None
+    for onset, key in strikes:
+        i = j
+        hit = None
+        while i < len(line) and want[i] <= onset + 0.5 + 1e-6:
+            if line[i][2] == key and want[i] >= onset - late - 1e-6:
+                hit = i
+                break
+            i += 1
+        if hit is not None:
+            matched += 1
+            latest = max(latest, (onset - want[hit]) * UNIT)
+            j = hit + 1
+        elif key != prev_key:
+            lost.append((onset * UNIT, key))
+        prev_key = key
+    over = length * UNIT - (last_end - t0)
+    return matched, latest, over, lost
+
+
+def thinned_count(stderr):
+    m = re.search(rb", (\d+) thinned, ", stderr)
+    return int(m.group(1)) if m else 0
+
+
 def output_keys(path):
     mid = mido.MidiFile(path)
     assert mid.type == 0 and len(mid.tracks) == 1
@@ -296,15 +479,20 @@ def main():
     sound = sound_table(table)
     work = tempfile.mkdtemp(prefix="prep-quality-")
     files = sys.argv[4:]
+    dense = files[:1] == ["--dense"]
+    if dense:
+        files = files[1:]
     if not files:
-        rng = random.Random(20261212)
-        for n in range(14):
+        rng = random.Random(20261212 + dense)
+        for n in range(8 if dense else 14):
             path = os.path.join(work, "song%02d.mid" % n)
-            gen_file(rng, path)
+            (gen_dense_file if dense else gen_file)(rng, path)
             files.append(path)
     failures = []
     totals = [0, 0, 0, 0, 0]
-    print("file            ch  line   kept  on time  stray/pairs")
+    thin_totals = [0, 0, 0]  # line notes, thinned, channels thinned
+    worst_late = worst_over = -1e9
+    print("file            ch  line   kept  on time  stray/pairs  thinned  latest  end")
     for path in files:
         by_channel = input_notes(path)
         for ch in sorted(by_channel):
@@ -312,24 +500,47 @@ def main():
                 continue
             line = line_of(by_channel[ch])
             out = os.path.join(work, "out.mid")
-            r = subprocess.run([prep, "-q", "-c", str(ch + 1), "-t", "0", path, out], cwd=work,
+            r = subprocess.run([prep, "-c", str(ch + 1), "-t", "0", path, out], cwd=work,
                                capture_output=True)
             if r.returncode != 0:
                 failures.append("%s ch %d: status %d %r" % (path, ch + 1, r.returncode, r.stderr))
                 continue
+            thinned = thinned_count(r.stderr)
             subprocess.run([midibas, "out.mid"], cwd=work, input=b"\n", capture_output=True, check=True)
             pairs = listing_pairs(os.path.join(work, "tvcsound.txt"))
             keys = output_keys(out)
-            if in_order(line, keys) != len(line):
+            if not thinned and in_order(line, keys) != len(line):
                 failures.append("%s ch %d: mido finds %d of %d line notes in the output" %
                                 (path, ch + 1, in_order(line, keys), len(line)))
+            # Kept in time, over the whole output.
+            strikes, length = output_strikes(out)
+            last_end = max(n[1] for n in by_channel[ch])
+            matched, latest, over, lost = keeps_time(line, last_end, strikes, length)
+            worst_late = max(worst_late, latest)
+            worst_over = max(worst_over, over)
+            thin_totals[0] += len(line)
+            thin_totals[1] += thinned
+            thin_totals[2] += thinned > 0
+            if lost:
+                failures.append("%s ch %d: %d strikes start no line note within %.2f s, the first "
+                                "at %.3f s (key %d)" % (path, ch + 1, len(lost), LATE, lost[0][0], lost[0][1]))
+            if len(line) - matched != thinned:
+                failures.append("%s ch %d: %d line notes have no strike, the program thinned %d" %
+                                (path, ch + 1, len(line) - matched, thinned))
+            if over > LATE + 1e-6:
+                failures.append("%s ch %d: the output ends %.3f s after the channel's last note" %
+                                (path, ch + 1, over))
             # midibas reads the first 60001 bytes: judge the notes it reaches.
             total_units = sum(i + 4 for p, i in pairs)
-            reach = [n for n in line if (n[0] - line[0][0]) / UNIT < total_units - 5]
+            reach = line if total_units == length else \
+                [n for n in line if (n[0] - line[0][0]) / UNIT < total_units - 5]
             kept, on_time, stray = check_channel(reach, pairs, sound)
             n = len(reach)
-            print("%-14s %3d %5d %6.2f%% %7.2f%% %5d/%d" % (os.path.basename(path), ch + 1, n,
-                  100.0 * kept / n, 100.0 * on_time / n, stray, len(pairs)))
+            print("%-14s %3d %5d %6.2f%% %7.2f%% %5d/%-6d %7d %6.3f %6.3f" % (
+                os.path.basename(path)[:14], ch + 1, n, 100.0 * kept / n, 100.0 * on_time / n,
+                stray, len(pairs), thinned, latest, over))
+            if thinned:
+                continue
             totals[0] += n
             totals[1] += kept
             totals[2] += on_time
@@ -338,8 +549,14 @@ def main():
             if kept < 0.99 * n or on_time < 0.90 * n or stray >= 0.005 * len(pairs):
                 failures.append("%s ch %d below the mark" % (path, ch + 1))
     n = totals[0]
-    print("all: %d notes, %.2f%% kept, %.2f%% within one unit, %.3f%% stray pairs" %
-          (n, 100.0 * totals[1] / n, 100.0 * totals[2] / n, 100.0 * totals[3] / max(1, totals[4])))
+    if n:
+        print("ordinary channels: %d notes, %.2f%% kept, %.2f%% within one unit, %.3f%% stray pairs" %
+              (n, 100.0 * totals[1] / n, 100.0 * totals[2] / n, 100.0 * totals[3] / max(1, totals[4])))
+    print("kept in time: %d channels thinned, %d of %d notes; latest start %.3f s, "
+          "latest end %.3f s after the channel's" %
+          (thin_totals[2], thin_totals[1], thin_totals[0], worst_late, worst_over))
+    if dense and thin_totals[1] == 0:
+        failures.append("the dense files made the program thin nothing")
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0

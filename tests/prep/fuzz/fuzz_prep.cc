@@ -3,7 +3,8 @@
 // output in the one form midibas reads, carrying the plan's pairs.
 //
 // Input layout: two settings bytes, then the MIDI file's bytes.
-//   byte 0: bits 0-4 channel (0 auto, 1-16, more: auto), bit 5 --no-fold,
+//   byte 0: bits 0-4 channel (0 auto, 1-16; 17-31 the list c-16,c-15),
+//           bit 5 --no-fold,
 //           bits 6-7 the unit (20, 1, 7.5, 1000 ms)
 //   byte 1: bits 0-6 transpose - 64 (127: auto), bit 7 speed 1000% (else
 //           37.5%)
@@ -20,7 +21,11 @@ namespace {
 
 prep::Settings settings_of(uint8_t a, uint8_t b) {
   prep::Settings s;
-  s.channel = (a & 31) <= 16 ? a & 31 : 0;
+  int c = a & 31;
+  if (c >= 1 && c <= 16)
+    s.channels = {c};
+  else if (c > 16)
+    s.channels = {c - 16, c - 15};
   s.fold = (a & 32) == 0;
   static const prep::Unit units[4] = {{20, 0}, {1, 0}, {75, 1}, {1000, 0}};
   s.unit = units[a >> 6];
