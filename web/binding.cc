@@ -33,7 +33,7 @@ namespace {
 enum FileKind : int { PREPARED, LISTING, SOUND, ROLL, CAS, TAPE_SOUND, FILE_KINDS };
 
 // What a note of the chosen channel became, as the roll shows it.
-enum NoteState : int { OUTSIDE = 0, LEFT_OUT = 1, KEPT = 2, FOLDED = 3, DROPPED = 4 };
+enum NoteState : int { OUTSIDE = 0, LEFT_OUT = 1, KEPT = 2, FOLDED = 3, DROPPED = 4, THINNED = 5 };
 
 const char LISTING_NAME[] = "tvcsound.txt";
 const char SOUND_NAME[] = "tvcsound.wav";
@@ -92,6 +92,13 @@ std::string number(double v) {
   return buf;
 }
 
+std::string numbers(const std::vector<int> &list) {
+  std::string out;
+  for (size_t i = 0; i < list.size(); i++)
+    out += (i ? "," : "") + std::to_string(list[i]);
+  return out;
+}
+
 // The console lines of a program as one text: prefix, line, CR LF each.
 std::string console(const char *prefix, const std::vector<std::string> &lines) {
   std::string out;
@@ -113,7 +120,7 @@ std::string table_json(const prep::Listed &listed) {
   return out + "]}";
 }
 
-// The chosen channel's notes for the roll, seven doubles each: start and
+// The chosen channels' notes for the roll, seven doubles each: start and
 // end in the file's seconds, the key as written, the key as played, the
 // end as the line plays it, the NoteState, and for a note of the line its
 // start on the target (seconds from the tune's start), else -1.
@@ -121,12 +128,14 @@ enum : size_t { ROLL_FIELDS = 7 };
 
 std::string roll_bytes(const prep::Loaded &l, const prep::Prepared &p, const prep::Settings &s,
                        const prep::LineView &view) {
-  prep::Span span = prep::channel_notes(l.notes, p.channel);
+  prep::Span span = prep::line_source(l, p, view);
   size_t count = (size_t)(span.last - span.first);
   std::vector<double> out(count * ROLL_FIELDS);
   std::vector<char> in_line(count, 0);
   for (const prep::LineNote &n : view.line)
     in_line[n.source] = 1;
+  for (uint32_t source : view.thinned)
+    in_line[source] = 2;
   for (size_t i = 0; i < count; i++) {
     const prep::Note &n = span.first[i];
     bool inside = n.start >= s.window.from && n.start < s.window.to;
@@ -136,7 +145,7 @@ std::string roll_bytes(const prep::Loaded &l, const prep::Prepared &p, const pre
     d[2] = n.key;
     d[3] = n.key + p.shift;
     d[4] = n.end;
-    d[5] = !inside ? OUTSIDE : !in_line[i] ? LEFT_OUT : DROPPED;
+    d[5] = !inside ? OUTSIDE : !in_line[i] ? LEFT_OUT : in_line[i] == 2 ? THINNED : DROPPED;
     d[6] = -1;
   }
   // Each note of the line starts with the first sounding pair made from
@@ -213,7 +222,7 @@ EMSCRIPTEN_KEEPALIVE const char *web_update(const char *text, uint32_t len) {
   // The channels table as --list prints it under these settings (the
   // channel aside).
   prep::Settings listing_settings = c.settings;
-  listing_settings.channel = 0;  // the table marks the pick whatever is chosen
+  listing_settings.channels.clear();  // the table marks the pick whatever is chosen
   prep::Listed listed = prep::list_channels(l, listing_settings);
   json += ",\"table\":" + table_json(listed);
 
@@ -231,13 +240,15 @@ EMSCRIPTEN_KEEPALIVE const char *web_update(const char *text, uint32_t len) {
   }
   json += ",\"ok\":" + std::string(p.ok ? "true" : "false") +
           ",\"messages\":" + quoted(console(prep::MESSAGE_PREFIX, said)) +
-          ",\"channel\":" + std::to_string(p.channel) + ",\"shift\":" + std::to_string(p.shift) +
+          ",\"channel\":" + std::to_string(p.channel) + ",\"channels\":[" + numbers(p.channels) +
+          "],\"shift\":" + std::to_string(p.shift) +
           ",\"from\":" + number(c.settings.window.from) +
           ",\"to\":" + number(c.settings.window.to < 1e300 ? c.settings.window.to : -1);
   if (p.channel != 0) {
     s.files[ROLL] = roll_bytes(l, p, c.settings, view);
     json += ",\"kept\":" + std::to_string(view.kept.size()) +
-            ",\"leftOut\":" + std::to_string(p.left_out);
+            ",\"leftOut\":" + std::to_string(p.left_out) +
+            ",\"thinned\":" + std::to_string(view.thinned.size());
   }
   double t1 = emscripten_get_now();
   if (p.ok) {

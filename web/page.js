@@ -7,7 +7,7 @@
   const PREPARED = 0, LISTING = 1, SOUND = 2, ROLL = 3, CAS = 4, TAPE_SOUND = 5;
   // A note of the roll: seven numbers (binding.cc's roll_bytes).
   const START = 0, END = 1, KEY = 2, PLAYED = 3, LINE_END = 4, STATE = 5, TARGET = 6, FIELDS = 7;
-  const OUTSIDE = 0, LEFT_OUT = 1, KEPT = 2, FOLDED = 3, DROPPED = 4;
+  const OUTSIDE = 0, LEFT_OUT = 1, KEPT = 2, FOLDED = 3, DROPPED = 4, THINNED = 5;
   const NUMERIC = [0, 1, 2, 5, 6];  // the table's columns aligned right
   const GUTTER = 44, AXIS = 22;     // the roll's margins in pixels
   // Chromium gives up on downloads of a blob much past 500 MB.
@@ -18,7 +18,7 @@
 
   let core = null;      // the compiled module
   let song = null;      // {name, size} of the loaded file
-  let chosen = null;    // the channel the user took; null: the automatic pick
+  let chosen = null;    // the channels the user took, ascending; null: the automatic pick
   let answer = null;    // the core's last answer
   let notes = null;     // the roll's notes
   let line = null;      // the line's notes by target time, for the cursor
@@ -64,7 +64,7 @@
   // midibas-prep's arguments for the settings on the page.
   function prepArgs() {
     const args = [];
-    if (chosen !== null) args.push('--channel', String(chosen));
+    if (chosen !== null) args.push('--channel', chosen.join(','));
     const text = (id) => $(id).value.trim();
     args.push('--transpose', text('transpose') === '' ? 'auto' : text('transpose'));
     if (!$('fold').checked) args.push('--no-fold');
@@ -155,13 +155,13 @@
     tr.appendChild(cell('th', '', 'mark'));
     table.headings.forEach((h, i) => tr.appendChild(cell('th', h, NUMERIC.includes(i) ? 'num' : '')));
     head.appendChild(tr);
-    const current = answer.channel || chosen || table.pick;
+    const current = taken();
     for (const row of table.rows) {
       const r = document.createElement('tr');
       r.dataset.channel = row.channel;
       r.tabIndex = 0;
       if (row.channel === table.pick) r.classList.add('pick');
-      if (row.channel === current) {
+      if (current.includes(row.channel)) {
         r.classList.add('chosen');
         r.setAttribute('aria-selected', 'true');
       } else {
@@ -173,14 +173,40 @@
       const option = document.createElement('option');
       option.value = String(row.channel);
       option.textContent = row.channel + (row.channel === table.pick ? ' (auto) ' : ' ') + row.cells[7];
-      option.selected = row.channel === current;
+      option.selected = current.length === 1 && row.channel === current[0];
+      select.appendChild(option);
+    }
+    if (current.length > 1) {
+      const option = document.createElement('option');
+      option.value = current.join(',');
+      option.textContent = current.join(',') + ' (as one line)';
+      option.selected = true;
       select.appendChild(option);
     }
   }
 
-  function take(channel) {
-    chosen = channel;
+  // The channels the line is read from: the ones taken, else the
+  // automatic pick's.
+  function taken() {
+    if (chosen) return chosen.slice();
+    if (answer && answer.channels && answer.channels.length) return answer.channels.slice();
+    return answer && answer.table && answer.table.pick ? [answer.table.pick] : [];
+  }
+
+  function take(channels) {
+    chosen = channels;
     schedule();
+  }
+
+  // Ctrl (or Cmd) on a row: that channel joins the line, or leaves it
+  // when the line has others.
+  function toggle(channel) {
+    const now = taken();
+    const at = now.indexOf(channel);
+    if (at < 0) now.push(channel);
+    else if (now.length > 1) now.splice(at, 1);
+    else return;
+    take(now.sort((a, b) => a - b));
   }
 
   // ---- The piano roll ----
@@ -189,7 +215,7 @@
     const roll = $('roll');
     notes = null;
     line = null;
-    let kept = 0, leftOut = 0;
+    let kept = 0, leftOut = 0, thinned = 0;
     if (a.channel && !a.usage) {
       const bytes = fileBytes(ROLL);
       notes = new Float64Array(bytes.buffer, 0, bytes.length / 8);
@@ -201,6 +227,8 @@
           order.push(i);
         } else if (state === LEFT_OUT) {
           leftOut++;
+        } else if (state === THINNED) {
+          thinned++;
         }
       }
       order.sort((x, y) => notes[x + TARGET] - notes[y + TARGET]);
@@ -208,8 +236,10 @@
     }
     roll.dataset.kept = kept;
     roll.dataset.leftOut = leftOut;
-    roll.setAttribute('aria-label', 'Piano roll of channel ' + (a.channel || '-') + ': ' + kept +
-      ' notes in the line, ' + leftOut + ' left out under higher ones');
+    roll.dataset.thinned = thinned;
+    const which = a.channels && a.channels.length > 1 ? 'channels ' + a.channels.join(',') : 'channel ' + (a.channel || '-');
+    roll.setAttribute('aria-label', 'Piano roll of ' + which + ': ' + kept +
+      ' notes in the line, ' + leftOut + ' left out under higher ones, ' + thinned + ' thinned to keep time');
     if (zoom === 0) fitZoom();
     layoutRoll();
   }
@@ -295,13 +325,15 @@
       g.fillStyle = color('--other');
       for (let i = 0; i < notes.length; i += FIELDS)
         if (visible(i)) g.fillRect(...box(notes[i + START], notes[i + END], notes[i + KEY]));
-      // Notes left out under higher ones, and dropped ones, outlined.
+      // Notes left out under higher ones, thinned ones and dropped ones,
+      // outlined.
+      const outline = { [LEFT_OUT]: ['--left-out', []], [THINNED]: ['--thinned', []], [DROPPED]: ['--dropped', [3, 2]] };
       g.lineWidth = 1.5;
       for (let i = 0; i < notes.length; i += FIELDS) {
         const state = notes[i + STATE];
-        if ((state !== LEFT_OUT && state !== DROPPED) || !visible(i)) continue;
-        g.strokeStyle = color(state === LEFT_OUT ? '--left-out' : '--dropped');
-        g.setLineDash(state === DROPPED ? [3, 2] : []);
+        if (!outline[state] || !visible(i)) continue;
+        g.strokeStyle = color(outline[state][0]);
+        g.setLineDash(outline[state][1]);
         g.strokeRect(...box(notes[i + START], notes[i + END], notes[i + KEY]));
       }
       g.setLineDash([]);
@@ -476,18 +508,24 @@
     for (const id of ['transpose', 'unit', 'speed', 'from', 'to']) $(id).addEventListener('input', schedule);
     $('fold').addEventListener('change', schedule);
     $('controls').addEventListener('submit', (e) => e.preventDefault());
-    $('channel').addEventListener('change', (e) => take(Number(e.target.value)));
+    $('channel').addEventListener('change', (e) => take(e.target.value.split(',').map(Number)));
     const rows = $('channels').tBodies[0];
+    // A click takes the row's channel; with Ctrl (Cmd) it adds or removes it.
+    const choose = (e, r) => {
+      const channel = Number(r.dataset.channel);
+      if (e.ctrlKey || e.metaKey) toggle(channel);
+      else take([channel]);
+    };
     rows.addEventListener('click', (e) => {
       const r = e.target.closest('tr');
-      if (r) take(Number(r.dataset.channel));
+      if (r) choose(e, r);
     });
     rows.addEventListener('keydown', (e) => {
       const r = e.target.closest('tr');
       if (!r) return;
       if (e.key === 'Enter' || e.key === ' ') {
         e.preventDefault();
-        take(Number(r.dataset.channel));
+        choose(e, r);
       } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
         e.preventDefault();
         const next = e.key === 'ArrowDown' ? r.nextElementSibling : r.previousElementSibling;

@@ -82,7 +82,8 @@ std::string help_text() {
          "in the current folder. Run `midibas OUTPUT` on it with no transpose.\r\n"
          "\r\n"
          "  -l, --list            print the channels table and exit\r\n"
-         "  -c, --channel N|auto  the channel, 1 to 16 (default auto)\r\n"
+         "  -c, --channel N|auto  the channel, 1 to 16 (default auto); a list such\r\n"
+         "                        as 4,8 reads those channels as one line\r\n"
          "  -t, --transpose N|auto\r\n"
          "                        semitones, -127 to 127 (default auto: the\r\n"
          "                        octave shift that puts most notes in range)\r\n"
@@ -101,6 +102,11 @@ std::string help_text() {
          "auto channel: among channels other than 10 whose line has at least a\r\n"
          "quarter of the notes of the busiest line, the one whose line lies\r\n"
          "highest on average (ties: the lower channel).\r\n"
+         "Kept in time: a line denser than the target plays (a pair lasts at\r\n"
+         "least 5 units) starts notes late and catches up in later gaps; where it\r\n"
+         "cannot, the notes that matter least (the shortest, repeated notes, the\r\n"
+         "inner notes of fast runs) are thinned out, so that no note starts more\r\n"
+         "than 0.25 s late and the line ends at most 0.25 s after its last note.\r\n"
          "Exit status: 0 done, 1 the input cannot be used or the output cannot\r\n"
          "be written, 2 a usage error.\r\n";
 }

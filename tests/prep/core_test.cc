@@ -1,6 +1,8 @@
 // The line, the pitch shift, the time plan and the output form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "pitch.h"
 #include "plan.h"
 #include "table.h"
+#include "thin.h"
 #include "writer.h"
 
 namespace {
@@ -169,6 +172,195 @@ TEST(Plan, PropertiesHoldOverRandomLines) {
   }
 }
 
+// The plan's pairs walked as the target plays them: each line note's
+// start on the target's clock, and the tune's end.
+struct Played {
+  std::vector<long long> starts;
+  long long end = 0;
+};
+
+Played played(const prep::Plan &p) {
+  Played r;
+  for (const prep::Pair &x : p.pairs) {
+    if (x.velocity != 0 && !x.restrike)
+      r.starts.push_back(r.end);
+    r.end += x.units;
+  }
+  return r;
+}
+
+// How late the plan of `notes` starts its latest note, and how far past
+// the last note's end it ends, in units.
+std::pair<double, double> lateness(const std::vector<prep::LineNote> &notes, double unit) {
+  Played p = played(prep::make_plan(notes, unit));
+  double latest = 0.0;
+  for (size_t i = 0; i < p.starts.size() && i < notes.size(); i++)
+    latest = std::max(latest, (double)p.starts[i] - (notes[i].start - notes[0].start) / unit);
+  return {latest, (double)p.end - (notes.back().end - notes[0].start) / unit};
+}
+
+
+std::vector<prep::LineNote> numbered(std::vector<prep::LineNote> notes) {
+  for (size_t i = 0; i < notes.size(); i++)
+    notes[i].source = (uint32_t)i;
+  return notes;
+}
+
+TEST(Thin, TheLateLimitIsAQuarterSecondOrHalfAUnit) {
+  EXPECT_DOUBLE_EQ(prep::late_limit(20), 12.5);
+  EXPECT_DOUBLE_EQ(prep::late_limit(1), 250.0);
+  EXPECT_DOUBLE_EQ(prep::late_limit(500), 0.5);
+  EXPECT_DOUBLE_EQ(prep::late_limit(1000), 0.5);
+}
+
+// The fewest notes a line must lose to keep within `late` units, by
+// trying every choice (the first note always kept; a note left out gives
+// its time to the kept note before it).
+size_t fewest_to_thin(const std::vector<prep::LineNote> &notes, double unit, double late) {
+  const size_t n = notes.size();
+  size_t best = n;
+  for (uint32_t mask = 0; mask < (1u << (n - 1)); mask++) {
+    size_t out = (size_t)__builtin_popcount(mask);
+    if (out >= best)
+      continue;
+    std::vector<prep::LineNote> kept;
+    for (size_t i = 0; i < n; i++) {
+      if (i > 0 && (mask >> (i - 1)) & 1)
+        kept.back().end = std::max(kept.back().end, notes[i].end);
+      else
+        kept.push_back(notes[i]);
+    }
+    Played p = played(prep::make_plan(kept, unit));
+    bool ok = (double)p.end <= (notes.back().end - notes[0].start) / unit + late + 1e-9;
+    for (size_t i = 0; ok && i < kept.size(); i++)
+      ok = (double)p.starts[i] - (kept[i].start - notes[0].start) / unit <= late + 1e-9;
+    if (ok)
+      best = out;
+  }
+  return best;
+}
+
+TEST(Thin, LeavesOutTheFewestNotesAndThoseThatMatterLeast) {
+  const double u = 0.02, late = prep::late_limit(20);
+  // Notes `step` seconds apart, each to the next, the last lasting `last`.
+  auto run = [](std::vector<int> keys, double step, double last) {
+    std::vector<prep::LineNote> notes;
+    for (size_t i = 0; i < keys.size(); i++)
+      notes.push_back(at(i * step, i + 1 < keys.size() ? (i + 1) * step : i * step + last, keys[i]));
+    return numbered(notes);
+  };
+  auto inner = [](const std::vector<prep::LineNote> &n, uint32_t i) {
+    return i > 0 && i + 1 < n.size() &&
+           ((n[i - 1].key < n[i].key && n[i].key < n[i + 1].key) ||
+            (n[i - 1].key > n[i].key && n[i].key > n[i + 1].key));
+  };
+  auto repeated = [](const std::vector<prep::LineNote> &n, uint32_t i) {
+    return i > 0 && n[i - 1].key == n[i].key;
+  };
+  auto short_note = [u](const std::vector<prep::LineNote> &n, uint32_t i) {
+    return n[i].end - n[i].start < 2.5 * u;
+  };
+  auto any = [](const std::vector<prep::LineNote> &, uint32_t) { return true; };
+  struct Case {
+    const char *what;
+    std::vector<prep::LineNote> notes;
+    std::vector<uint32_t> stay;  // notes that must be kept
+    std::function<bool(const std::vector<prep::LineNote> &, uint32_t)> may_go;
+  } cases[] = {
+      {"the lateness is made up: nothing thinned",
+       numbered({at(0, 0.02, 60), at(0.04, 0.06, 61), at(0.08, 0.1, 62), at(0.12, 0.5, 63), at(1.0, 1.1, 64)}),
+       {0, 1, 2, 3, 4}, any},
+      {"a run up in notes 2 units apart: only its inner notes go",
+       run({60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79, 81, 83, 84, 72}, 0.04, 1.0),
+       {0, 14, 15}, inner},
+      {"repeated notes go before new ones",
+       run({60, 60, 64, 64, 67, 67, 72, 72, 67, 67, 64, 64, 60, 60, 55, 55, 60}, 0.04, 1.0),
+       {0, 2, 4, 6, 8, 10, 12, 14, 16}, repeated},
+      {"the shortest go first: quick notes between long ones",
+       numbered({at(0.0, 0.3, 60), at(0.3, 0.32, 62), at(0.32, 0.34, 64), at(0.34, 0.36, 65),
+                 at(0.36, 0.62, 67), at(0.62, 0.64, 69), at(0.64, 0.66, 71), at(0.66, 0.68, 72),
+                 at(0.68, 0.72, 74), at(0.72, 1.2, 76)}),
+       {0, 4, 9}, short_note},
+      {"a dense end: the line ends in time too",
+       run({60, 64, 67, 72, 76, 79, 84, 79, 76, 72, 67, 64}, 0.03, 0.03), {0}, any},
+  };
+  for (const Case &c : cases) {
+    std::vector<prep::LineNote> notes = c.notes;
+    std::vector<uint32_t> left = prep::keep_in_time(notes, u, late);
+    EXPECT_EQ(left.size(), fewest_to_thin(c.notes, u, late)) << c.what;
+    EXPECT_EQ(left.size() + notes.size(), c.notes.size()) << c.what;
+    for (uint32_t i : left) {
+      EXPECT_TRUE(std::find(c.stay.begin(), c.stay.end(), i) == c.stay.end()) << c.what << ": " << i;
+      EXPECT_TRUE(c.may_go(c.notes, i)) << c.what << ": " << i;
+    }
+    std::pair<double, double> now = lateness(notes, u);
+    EXPECT_LE(now.first, late) << c.what;
+    EXPECT_LE(now.second, late + (c.notes.back().end - notes.back().end) / u + 1e-9) << c.what;
+  }
+}
+
+TEST(Thin, PropertiesHoldOverRandomLines) {
+  std::mt19937 rng(2026);
+  size_t thinned_lines = 0, kept_lines = 0;
+  for (int round = 0; round < 400; round++) {
+    double unit_ms = 5 + rng() % 41;  // 5 to 45 ms: a pair is shorter than 0.25 s
+    double unit = unit_ms / 1000.0 * (0.5 + (rng() % 100) / 50.0);
+    double late = prep::late_limit(unit_ms);
+    std::vector<prep::LineNote> notes;
+    double t = 0.0;
+    int n = 2 + (int)(rng() % 200);
+    double pace = unit * (0.5 + (rng() % 100) / 12.0);  // some lines far too dense, some not
+    for (int i = 0; i < n; i++) {
+      double gap = pace * (0.2 + (rng() % 100) / 50.0);
+      double len = rng() % 4 == 0 ? gap * 0.5 : gap;
+      notes.push_back(at(t, t + len, 40 + (int)(rng() % 40)));
+      t += gap;
+    }
+    notes = numbered(notes);
+    const std::vector<prep::LineNote> before = notes;
+    std::pair<double, double> was = lateness(before, unit);
+    std::vector<uint32_t> left = prep::keep_in_time(notes, unit, late);
+    // A line that keeps within the limit as it is stays as it is, byte
+    // for byte in its plan.
+    if (was.first <= late + 1e-9 && was.second <= late + 1e-9) {
+      ASSERT_TRUE(left.empty()) << round;
+      ASSERT_EQ(show(prep::make_plan(notes, unit)), show(prep::make_plan(before, unit))) << round;
+      kept_lines++;
+      continue;
+    }
+    thinned_lines++;
+    ASSERT_FALSE(left.empty()) << round;
+    // The kept and the thinned are the line, each note once, in order; the
+    // first note stays; kept notes keep their start, key and velocity.
+    ASSERT_EQ(notes.size() + left.size(), before.size()) << round;
+    ASSERT_EQ(notes.front().source, 0u);
+    std::vector<bool> seen(before.size(), false);
+    for (uint32_t s : left)
+      seen[s] = true;
+    uint32_t prev = 0;
+    for (size_t i = 0; i < notes.size(); i++) {
+      const prep::LineNote &k = notes[i], &b = before[k.source];
+      ASSERT_FALSE(seen[k.source]) << round;
+      seen[k.source] = true;
+      ASSERT_TRUE(i == 0 || k.source > prev) << round;
+      prev = k.source;
+      ASSERT_EQ(k.start, b.start);
+      ASSERT_EQ(k.key, b.key);
+      ASSERT_GE(k.end, b.end);
+      ASSERT_TRUE(i + 1 == notes.size() || k.end <= notes[i + 1].start) << round;
+    }
+    // In time: no note late past the limit, the end no later than the
+    // limit after the line's last note.
+    std::pair<double, double> now = lateness(notes, unit);
+    EXPECT_LE(now.first, late + 1e-9) << round;
+    double end = (double)played(prep::make_plan(notes, unit)).end;
+    EXPECT_LE(end, (before.back().end - before.front().start) / unit + late + 1e-9) << round;
+  }
+  // Both kinds came up.
+  EXPECT_GT(thinned_lines, 50u);
+  EXPECT_GT(kept_lines, 50u);
+}
+
 TEST(Writer, DeltaBytesGiveOneDurationToBothReaders) {
   for (int i = 1; i <= 52; i++) {
     uint8_t d[2];
@@ -309,6 +501,36 @@ TEST(Options, TimesUnitsAndDefaultNames) {
   EXPECT_EQ(u.decimals, 1);
   EXPECT_FALSE(prep::parse_unit("0.5", &u));
   EXPECT_FALSE(prep::parse_unit("1000.01", &u));
+  struct Channels {
+    const char *text;
+    std::vector<int> channels;  // empty: refused
+    const char *why;
+  } lists[] = {
+      {"4", {4}, ""},
+      {"16", {16}, ""},
+      {"8,4", {4, 8}, ""},
+      {"1,16,10", {1, 10, 16}, ""},
+      {"0", {}, "--channel takes a channel from 1 to 16, or auto: 0"},
+      {"+4", {}, "--channel takes a channel from 1 to 16, or auto: +4"},
+      {"4,4", {}, "--channel 4,4: channel 4 is given twice"},
+      {"4,17", {}, "--channel 4,17: 17 is not a channel from 1 to 16"},
+      {"4,-8", {}, "--channel 4,-8: -8 is not a channel from 1 to 16"},
+      {"auto,4", {}, "--channel auto,4: auto is not a channel from 1 to 16"},
+      {"4,", {}, "--channel 4,: an empty item; give channels from 1 to 16 separated by commas"},
+      {",4", {}, "--channel ,4: an empty item; give channels from 1 to 16 separated by commas"},
+      {"4,,8", {}, "--channel 4,,8: an empty item; give channels from 1 to 16 separated by commas"},
+  };
+  for (const Channels &c : lists) {
+    std::vector<int> got;
+    std::string why;
+    EXPECT_EQ(prep::parse_channels(c.text, &got, &why), !c.channels.empty()) << c.text;
+    if (!c.channels.empty())
+      EXPECT_EQ(got, c.channels) << c.text;
+    else
+      EXPECT_EQ(why, c.why) << c.text;
+  }
+  EXPECT_EQ(prep::channel_words({3}), "channel 3");
+  EXPECT_EQ(prep::channel_words({3, 12}), "channels 3,12");
   EXPECT_EQ(prep::default_output("music/song.mid"), "song.tvc.mid");
   EXPECT_EQ(prep::default_output("C:\\x\\Song.v2.MID"), "Song.v2.tvc.mid");
   EXPECT_EQ(prep::default_output("noext"), "noext.tvc.mid");

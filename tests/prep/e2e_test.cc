@@ -6,6 +6,8 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,12 @@ using smfb::Track;
 
 const char MIDO[] = "/usr/bin/python3";
 
-// Runs a small Python program over a file with mido; its printed lines.
-std::vector<std::string> python_lines(const std::string &code, const std::string &file) {
-  std::string cmd = std::string(MIDO) + " -c '" + code + "' '" + file + "' 2>&1";
+// Runs a small Python program over files with mido; its printed lines.
+std::vector<std::string> python_lines(const std::string &code, const std::vector<std::string> &args) {
+  std::string cmd = std::string(MIDO) + " -c '" + code + "'";
+  for (const std::string &a : args)
+    cmd += " '" + a + "'";
+  cmd += " 2>&1";
   std::vector<std::string> lines;
   FILE *p = popen(cmd.c_str(), "r");
   if (p == nullptr)
@@ -39,6 +44,10 @@ std::vector<std::string> python_lines(const std::string &code, const std::string
   }
   pclose(p);
   return lines;
+}
+
+std::vector<std::string> python_lines(const std::string &code, const std::string &file) {
+  return python_lines(code, std::vector<std::string>{file});
 }
 
 // Every note message of the output as mido reads it: "type key velocity
@@ -301,6 +310,233 @@ TEST_F(Prep, DamagedFilesAreReadAsFarAsTheyGoWithOneWarningEach) {
   EXPECT_EQ(chain("bad.tvc.mid"), (std::vector<std::string>{"3349,21", "3431,21", "-1,-1"}));
 }
 
+// Two instruments that share the tune: channel 4 (a guitar) plays the
+// verse, channel 8 (a saxophone) the chorus, and now and then both play
+// at once: the same note together, or the saxophone striking a note the
+// guitar still holds, which, read as one channel, ends the guitar's note
+// and is ended by the guitar's release. Channel 2 holds a bass under them
+// and channel 10 drums. Format 0 puts every event on one track; format 1
+// each channel on a track of its own.
+std::string handed_over(int format) {
+  struct Event {
+    uint32_t tick;
+    int ch, key;
+    bool on;
+  };
+  std::vector<Event> ev;
+  auto note = [&](uint32_t from, uint32_t to, int ch, int key) {
+    ev.push_back({from, ch, key, true});
+    ev.push_back({to, ch, key, false});
+  };
+  const int verse[] = {64, 62, 60, 62, 64, 64, 64, 62, 62, 62, 64, 67, 67};
+  for (int i = 0; i < 13; i++)
+    note(96u * i, 96u * i + 90, 4, verse[i]);
+  note(96 * 13, 96 * 16, 4, 67);              // held while the saxophone comes in
+  note(96 * 14, 96 * 17, 8, 67);              // the same key on the other channel
+  const int chorus[] = {69, 71, 72, 71, 69, 67, 65, 64};
+  for (int i = 0; i < 8; i++)
+    note(96u * (17 + i), 96u * (17 + i) + 80, 8, chorus[i]);
+  for (int i = 0; i < 4; i++) {
+    note(96u * (25 + i), 96u * (25 + i) + 90, 4, 72 - 2 * i);  // doubled:
+    note(96u * (25 + i), 96u * (25 + i) + 60, 8, 72 - 2 * i);  // both at once
+  }
+  for (int i = 0; i < 15; i++)
+    note(192u * i, 192u * i + 180, 2, 40 + i % 5);
+  for (int i = 0; i < 30; i++)
+    note(96u * i, 96u * i + 10, 10, 38);
+  std::stable_sort(ev.begin(), ev.end(), [](const Event &a, const Event &b) {
+    return a.tick != b.tick ? a.tick < b.tick : !a.on && b.on;
+  });
+  auto write = [&](Track &t, int only, uint32_t &now) {
+    for (const Event &e : ev) {
+      if (only != 0 && e.ch != only)
+        continue;
+      if (e.on)
+        t.on(e.tick - now, e.ch, e.key);
+      else
+        t.off(e.tick - now, e.ch, e.key);
+      now = e.tick;
+    }
+  };
+  if (format == 0) {
+    Track all;
+    all.name("Together").program(0, 4, 24).program(0, 8, 65).program(0, 2, 33);
+    uint32_t now = 0;
+    write(all, 0, now);
+    all.end();
+    return smfb::file(0, 96, {all});
+  }
+  std::vector<Track> tracks(5);
+  tracks[0].tempo(0, 600000).end();
+  const int channels[] = {4, 8, 2, 10};
+  const int programs[] = {24, 65, 33, 0};
+  for (int i = 0; i < 4; i++) {
+    tracks[i + 1].name("Part " + std::to_string(i + 1)).program(0, channels[i], programs[i]);
+    uint32_t now = 0;
+    write(tracks[i + 1], channels[i], now);
+    tracks[i + 1].end();
+  }
+  return smfb::file(1, 96, tracks);
+}
+
+// Pitch 3598 is note 67: beats 11, 12 and 13 of 25 units, the held note
+// cut at the saxophone's strike.
+const char *const HELD[] = {"3598,21", "3598,21", "3598,21", "3598,46", "4095,21"};
+
+// The bytes of an output after its name: the tempo, the stream and the
+// end, all that midibas and a player read.
+std::string after_name(const std::string &file) {
+  return file.size() > 26 ? file.substr(26 + (uint8_t)file[25]) : "";
+}
+
+TEST_F(Prep, AListOfChannelsIsReadAsOneChannel) {
+  REQUIRE_JUDGE(Mido);
+  for (int format : {0, 1}) {
+    const std::string f = "format " + std::to_string(format);
+    put("song.mid", handed_over(format));
+    // mido, not the program, puts channel 8's events on channel 4.
+    EXPECT_EQ(python_lines("import sys, mido\n"
+                           "f = mido.MidiFile(sys.argv[1])\n"
+                           "for t in f.tracks:\n"
+                           "  for m in t:\n"
+                           "    if hasattr(m, \"channel\") and m.channel == 7: m.channel = 3\n"
+                           "f.save(sys.argv[2])\n"
+                           "print(\"ok\")\n",
+                           {path("song.mid"), path("one.mid")}),
+              std::vector<std::string>{"ok"}) << f;
+    Result list = prep({"-c", "4,8", "song.mid", "list.tvc.mid"});
+    Result back = prep({"-q", "--channel=8,4", "song.mid", "back.tvc.mid"});
+    Result one = prep({"-c", "4", "one.mid", "one.tvc.mid"});
+    EXPECT_EQ(list.status, 0) << f;
+    EXPECT_EQ(back.status, 0) << f;
+    EXPECT_EQ(one.status, 0) << f;
+    EXPECT_EQ(back.err, "") << f;
+    // The same line, the same bytes but for the name, which says which.
+    std::string a = get("list.tvc.mid"), b = get("one.tvc.mid");
+    EXPECT_EQ(get("back.tvc.mid"), a) << f;
+    EXPECT_EQ(a.substr(0, 14), b.substr(0, 14)) << f;
+    EXPECT_EQ(a.substr(22, 29), std::string("\0\xFF\x03\x19midibas-prep channels 4,8", 29)) << f;
+    EXPECT_EQ(b.substr(22, 26), std::string("\0\xFF\x03\x16midibas-prep channel 4", 26)) << f;
+    EXPECT_TRUE(after_name(a) == after_name(b)) << f;
+    EXPECT_FALSE(after_name(a).empty()) << f;
+    std::vector<std::string> pairs = chain("list.tvc.mid");
+    std::string listing = get("tvcsound.txt");
+    EXPECT_EQ(chain("one.tvc.mid"), pairs) << f;
+    EXPECT_EQ(get("tvcsound.txt"), listing) << f;
+    // The summary names both and their instruments; the rest is the one
+    // channel's.
+    const std::string head = "midibas-prep: list.tvc.mid: channels 4,8 (Acoustic Guitar (nylon), Alto Sax): ";
+    ASSERT_EQ(list.err.substr(0, head.size()), head) << f;
+    const std::string one_head = "midibas-prep: one.tvc.mid: channel 4 (Acoustic Guitar (nylon)): ";
+    ASSERT_EQ(one.err.substr(0, one_head.size()), one_head) << f;
+    EXPECT_EQ(list.err.substr(head.size()), one.err.substr(one_head.size())) << f;
+    // On one track, read as one channel, the note the saxophone strikes
+    // while the guitar holds it ends with the guitar's release: the line's
+    // 67 from beat 14 lasts two beats (50 units), then a beat's rest,
+    // where two channels' notes merged after pairing would hold it three.
+    if (format == 0) {
+      auto at = std::search(pairs.begin(), pairs.end(), std::begin(HELD), std::end(HELD));
+      EXPECT_NE(at, pairs.end()) << f;
+    }
+    // --list marks the channels of the list.
+    Result marked = prep({"--list", "-c", "4,8", "song.mid"});
+    Result plain = prep({"--list", "-c", "2", "song.mid"});
+    EXPECT_EQ(marked.status, 0);
+    std::string want = plain.out;
+    for (const char *row : {"\n   4 ", "\n   8 "}) {
+      size_t at = want.find(row);
+      ASSERT_NE(at, std::string::npos) << row;
+      want[at + 1] = '+';
+    }
+    want += "+ the channels --channel 4,8 reads as one line\r\n";
+    EXPECT_EQ(marked.out, want) << f;
+  }
+}
+
+// A tune with passages faster than the target plays at 20 ms: quarter
+// notes at 120 a minute, a run of 32nd notes (3.125 units each) up and down
+// onto a half note, a tremolo of 32nds on one key, a trill, then quarters
+// again and a short last note.
+std::string too_fast() {
+  Track t;
+  t.name("Solo").program(0, 3, 73);
+  uint32_t now = 0;
+  auto note = [&](uint32_t at, uint32_t len, int key) {
+    t.on(at - now, 3, key).off(len, 3, key);
+    now = at + len;
+  };
+  uint32_t at = 0;
+  for (int key : {60, 62, 64, 65}) {
+    note(at, 90, key);
+    at += 96;
+  }
+  for (int i = 0; i < 24; i++) {
+    note(at, 12, 60 + (i < 12 ? i : 24 - i));
+    at += 12;
+  }
+  note(at, 190, 72);
+  at += 192;
+  for (int i = 0; i < 16; i++) {
+    note(at, 10, 67);
+    at += 12;
+  }
+  for (int i = 0; i < 16; i++) {
+    note(at, 12, 69 + (i % 2) * 2);
+    at += 12;
+  }
+  for (int key : {72, 71, 69, 67})
+    note(at, 90, key), at += 96;
+  note(at, 6, 60);
+  t.end();
+  return smfb::file(0, 96, {t});
+}
+
+TEST_F(Prep, ALineTooDenseIsThinnedToKeepInTime) {
+  put("fast.mid", too_fast());
+  struct Case {
+    const char *unit;
+    bool thinned;
+  } cases[] = {{"20", true}, {"10", false}};
+  for (const Case &c : cases) {
+    Result r = prep({"-u", c.unit, "fast.mid", "fast.tvc.mid"});
+    EXPECT_EQ(r.status, 0) << c.unit;
+    // "N notes in the line, ..., K thinned, shift"
+    const std::string &e = r.err;
+    size_t colon = e.find("(Flute): ");
+    ASSERT_NE(colon, std::string::npos) << e;
+    long kept = std::stol(e.substr(colon + 9));
+    size_t thin_at = e.find(" thinned, shift ");
+    long thinned = 0;
+    if (thin_at != std::string::npos) {
+      size_t from = e.rfind(", ", thin_at) + 2;
+      thinned = std::stol(e.substr(from, thin_at - from));
+    }
+    EXPECT_EQ(thinned > 0, c.thinned) << e;
+    // mido reads the input and the output: every strike of the output is
+    // a note of the line with its pitch that started at most 0.25 s
+    // earlier, the notes with no strike are the ones thinned, and the
+    // output ends at most 0.25 s after the last note.
+    REQUIRE_JUDGE(Mido);
+    std::vector<std::string> judged = python_lines(
+        "import sys\n"
+        "sys.path.insert(0, sys.argv[1])\n"
+        "import quality\n"
+        "quality.UNIT = float(sys.argv[4]) / 1000\n"
+        "notes = quality.input_notes(sys.argv[2])[2]\n"
+        "line = quality.line_of(notes)\n"
+        "strikes, length = quality.output_strikes(sys.argv[3])\n"
+        "matched, latest, over, lost = quality.keeps_time(line, max(n[1] for n in notes), strikes, length)\n"
+        "print(len(line), len(line) - matched, len(lost))\n"
+        "print(\"late ok\" if latest <= 0.25 + 1e-9 else \"late %.3f\" % latest)\n"
+        "print(\"end ok\" if over <= 0.25 + 1e-9 else \"end %.3f\" % over)\n",
+        {MIDIBAS_PREP_TESTS, path("fast.mid"), path("fast.tvc.mid"), c.unit});
+    EXPECT_EQ(judged, (std::vector<std::string>{std::to_string(kept + thinned) + " " +
+                                                     std::to_string(thinned) + " 0",
+                                                 "late ok", "end ok"}))
+        << c.unit;
+  }
+}
+
 struct BadRun {
   std::vector<std::string> args;
   int status;
@@ -315,6 +551,13 @@ TEST_F(Prep, BadInputAndArgumentsWriteNothing) {
       {{"-x", "song.mid"}, 2, "unknown option -x"},
       {{"-c", "17", "song.mid"}, 2, "--channel takes a channel from 1 to 16, or auto: 17"},
       {{"--channel=0", "song.mid"}, 2, "--channel takes a channel from 1 to 16, or auto: 0"},
+      {{"-c", "1,1", "song.mid"}, 2, "--channel 1,1: channel 1 is given twice"},
+      {{"-c", "2,1,2", "song.mid"}, 2, "--channel 2,1,2: channel 2 is given twice"},
+      {{"-c", "1,0", "song.mid"}, 2, "--channel 1,0: 0 is not a channel from 1 to 16"},
+      {{"-c", "1,x", "song.mid"}, 2, "--channel 1,x: x is not a channel from 1 to 16"},
+      {{"-c", "auto,2", "song.mid"}, 2, "--channel auto,2: auto is not a channel from 1 to 16"},
+      {{"-c", "1,", "song.mid"}, 2, "--channel 1,: an empty item; give channels from 1 to 16 separated by commas"},
+      {{"-c", "5,6", "song.mid", "out.mid"}, 1, "song.mid: channels 5,6 have no notes"},
       {{"-t", "128", "song.mid"}, 2, "--transpose takes semitones from -127 to 127, or auto: 128"},
       {{"-u", "0.5", "song.mid"}, 2, "--unit takes milliseconds from 1 to 1000: 0.5"},
       {{"-s", "5", "song.mid"}, 2, "--speed takes a percentage from 10 to 1000: 5"},
