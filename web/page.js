@@ -148,6 +148,8 @@
 
   function showTable(table) {
     const head = $('channels').tHead, rows = $('channels').tBodies[0];
+    // The row the keyboard is on, to be on it again in the new table.
+    const focused = rows.contains(document.activeElement) ? document.activeElement.dataset.channel : null;
     head.textContent = '';
     rows.textContent = '';
     const select = $('channel');
@@ -178,6 +180,7 @@
       option.textContent = row.channel + (row.channel === table.pick ? ' (auto) ' : ' ') + row.cells[7];
       option.selected = row.channel === current;
       select.appendChild(option);
+      if (String(row.channel) === focused) r.focus({ preventScroll: true });
     }
   }
 
