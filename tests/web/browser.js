@@ -63,6 +63,8 @@ async function open(name) {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'midibas-' + name + '-'));
   const [browser, downloadPath] = await launch(name, scratch);
   const page = (await browser.pages())[0] || await browser.newPage();
+  // (Firefox's first tab keeps its window's size unless told.)
+  await page.setViewport(WIDE);
   const requests = [];
   page.on('request', (q) => requests.push(q.url()));
   page.on('pageerror', (e) => check(false, 'the page threw: ' + (e.message || e)));
@@ -127,19 +129,19 @@ class Tab {
 
   // A file dropped on the page: the drag's events with the file in their
   // data, as the browser sends them for a file dragged in from outside.
-  async drop(name, bytes, type) {
-    await this.evaluate((name, data, type) => {
+  async drop(sel, name, bytes, type) {
+    await this.evaluate((sel, name, data, type) => {
       const file = new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name, { type: type });
       const moved = new DataTransfer();
       moved.items.add(file);
-      const target = document.getElementById('drop');
+      const target = document.querySelector(sel);
       const send = (kind) => target.dispatchEvent(new DragEvent(kind,
         { bubbles: true, cancelable: true, dataTransfer: moved }));
       send('dragenter');
       send('dragover');
       window.midibasDragging = document.body.classList.contains('dragging');
       send('drop');
-    }, name, Buffer.from(bytes).toString('base64'), type || 'audio/midi');
+    }, sel, name, Buffer.from(bytes).toString('base64'), type || 'audio/midi');
     return this.settled();
   }
 
@@ -151,6 +153,22 @@ class Tab {
     }, value);
   }
 
+  // Typed into a field by the keyboard, over what it held.
+  async type(sel, text) {
+    await this.page.$eval(sel, (e) => { e.focus(); e.select(); });
+    await this.page.keyboard.press('Backspace');
+    await this.page.keyboard.type(text);
+  }
+
+  // What the keyboard is on: its element's id, else its tag, and its
+  // data-channel when it is a row of the table.
+  focused() {
+    return this.evaluate(() => {
+      const e = document.activeElement;
+      return e ? (e.id || e.tagName.toLowerCase()) + (e.dataset.channel ? ' ' + e.dataset.channel : '') : '';
+    });
+  }
+
   async setChecked(sel, on) {
     await this.page.$eval(sel, (e, on) => { if (e.checked !== on) e.click(); }, on);
   }
@@ -158,7 +176,14 @@ class Tab {
   async select(sel, value) { await this.page.select(sel, value); }
   async click(sel) { await this.page.click(sel); }
   async focus(sel) { await this.page.focus(sel); }
-  async press(key) { await this.page.keyboard.press(key); }
+  // A key, or keys held together as in 'Shift+Tab'.
+  async press(keys) {
+    const held = keys.length > 1 ? keys.split('+') : [keys];
+    const key = held.pop();
+    for (const k of held) await this.page.keyboard.down(k);
+    await this.page.keyboard.press(key);
+    for (const k of held.reverse()) await this.page.keyboard.up(k);
+  }
   async viewport(width, height) { await this.page.setViewport({ width: width, height: height }); }
   async screenshot(name) {
     await this.page.screenshot({ path: path.join(OUT, this.browser + '-' + name + '.png'), fullPage: true });

@@ -7,8 +7,8 @@
 # BUILD_DIR/web-tests, once. Exit 77 (skipped) naming the packages
 # missing: the browser's, nodejs, npm, emscripten.
 set -eu
-src=$1
-build=$2
+src=$(cd "$1" && pwd)
+build=$(cd "$2" && pwd)
 browser=$3
 shift 3
 
