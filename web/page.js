@@ -12,6 +12,9 @@
   const GUTTER = 44, AXIS = 22;     // the roll's margins in pixels
   // Chromium gives up on downloads of a blob much past 500 MB.
   const LARGEST_DOWNLOAD = 500e6;
+  // How long Play waits for the browser to start its audio.
+  const AUDIO_GRACE = 400;
+  const NO_SOUND = 'No sound: the browser did not start its audio output. The cursor shows where the tune is.';
 
   const $ = (id) => document.getElementById(id);
   const body = document.body;
@@ -145,6 +148,8 @@
 
   function showTable(table) {
     const head = $('channels').tHead, rows = $('channels').tBodies[0];
+    // The row the keyboard is on, to be on it again in the new table.
+    const focused = rows.contains(document.activeElement) ? document.activeElement.dataset.channel : null;
     head.textContent = '';
     rows.textContent = '';
     const select = $('channel');
@@ -175,6 +180,7 @@
       option.textContent = row.channel + (row.channel === table.pick ? ' (auto) ' : ' ') + row.cells[7];
       option.selected = current.length === 1 && row.channel === current[0];
       select.appendChild(option);
+      if (String(row.channel) === focused) r.focus({ preventScroll: true });
     }
     if (current.length > 1) {
       const option = document.createElement('option');
@@ -424,13 +430,31 @@
     source.buffer = buffer;
     source.connect(ctx.destination);
     source.onended = () => { if (player && player.source === source) stop(); };
-    player = { ctx: ctx, source: source, began: ctx.currentTime };
+    const p = { ctx: ctx, source: source, began: ctx.currentTime, length: samples / buffer.sampleRate,
+      clock: performance.now(), silent: false };
+    player = p;
     source.start();
     body.dataset.playing = 'yes';
     $('play').disabled = true;
     $('stop').disabled = false;
+    $('sound-note').textContent = '';
     window.midibasAudio = ctx;
+    // A browser without a sound device (or one that will not start audio)
+    // leaves the context suspended: the cursor then follows the clock.
+    setTimeout(() => {
+      if (player === p && ctx.state !== 'running') {
+        p.silent = true;
+        $('sound-note').textContent = NO_SOUND;
+      }
+    }, AUDIO_GRACE);
     requestAnimationFrame(follow);
+  }
+
+  // Seconds into the sound: the audio's own clock, or the page's when
+  // there is no sound.
+  function playedTime(p) {
+    if (p.silent) return (performance.now() - p.clock) / 1000;
+    return p.ctx.currentTime - p.began;
   }
 
   function answerRate() {
@@ -440,7 +464,11 @@
 
   function follow() {
     if (!player) return;
-    const t = player.ctx.currentTime - player.began;
+    const t = playedTime(player);
+    if (player.silent && t >= player.length) {
+      stop();
+      return;
+    }
     cursor = fileTime(Math.max(0, t));
     const roll = $('roll');
     roll.dataset.cursor = cursor.toFixed(3);
