@@ -175,6 +175,15 @@ class Tab {
 
   async select(sel, value) { await this.page.select(sel, value); }
   async click(sel) { await this.page.click(sel); }
+  // A click with a key held, as in ('Control', sel).
+  async clickHolding(key, sel) {
+    await this.page.keyboard.down(key);
+    try {
+      await this.page.click(sel);
+    } finally {
+      await this.page.keyboard.up(key);
+    }
+  }
   async focus(sel) { await this.page.focus(sel); }
   // A key, or keys held together as in 'Shift+Tab'.
   async press(keys) {
