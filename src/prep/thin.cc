@@ -146,6 +146,11 @@ double late_limit(double unit_ms) { return std::max(0.5, 250.0 / unit_ms); }
 std::vector<uint32_t> keep_in_time(std::vector<LineNote> &notes, double unit, double late) {
   if (notes.size() < 2)
     return {};
+  // A line longer than any plan holds is refused by the plan as it is
+  // (the last note ends last: the line's notes do not overlap).
+  const Clock clock{notes.front().start, unit};
+  if (!(clock.at(notes.back().end) < (double)MAX_PAIRS * PAIR_MAX))
+    return {};
   return Thinner(notes, unit, late).run();
 }
 
