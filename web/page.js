@@ -25,7 +25,7 @@
   let answer = null;    // the core's last answer
   let notes = null;     // the roll's notes
   let line = null;      // the line's notes by target time, for the cursor
-  let wav = null;       // the sound's bytes
+  let sound = null;     // the sound's WAV file, a blob
   let urls = [];
   let zoom = 40;        // pixels a second
   let cursor = -1;      // the cursor's time in the file's seconds, -1: none
@@ -47,10 +47,13 @@
     try { return use(at, bytes.length); } finally { core._free(at); }
   }
 
-  function fileBytes(kind) {
+  // A file the core holds: a view of its memory (valid until the core
+  // next runs or allocates), or a copy of its own.
+  function fileView(kind) {
     const at = core._web_file(kind), size = core._web_file_size(kind);
-    return core.HEAPU8.slice(at, at + size);
+    return core.HEAPU8.subarray(at, at + size);
   }
+  const fileBytes = (kind) => fileView(kind).slice();
 
   function loadFile(name, bytes) {
     const t0 = performance.now();
@@ -98,7 +101,7 @@
     stop();
     setState('busy');
     clearDownloads();
-    wav = null;
+    sound = null;
     const t0 = performance.now();
     answer = callCore(prepArgs());
     times.update = performance.now() - t0;
@@ -109,30 +112,27 @@
     let ok = !answer.usage && answer.ok;
     if (ok) {
       const t1 = performance.now();
-      const sound = JSON.parse(core.UTF8ToString(core._web_render()));
-      times.render = sound.ms.render;
+      const made = JSON.parse(core.UTF8ToString(core._web_render()));
+      times.render = made.ms.render;
       times.renderPage = performance.now() - t1;
-      times.tape = sound.ms.tape;
-      said += sound.tape;
-      heard = sound.play;
+      times.tape = made.ms.tape;
+      said += made.tape;
+      heard = made.play;
       const files = [
         [answer.output, PREPARED, 'audio/midi', 'the melody, prepared for midibas'],
         ['tvcsound.txt', LISTING, 'text/plain', 'the BASIC listing'],
       ];
-      if (sound.ok) {
-        wav = fileBytes(SOUND);
-        files.push(['tvcsound.wav', -1, 'audio/wav', 'how the listing sounds on the machine']);
-      }
-      if (sound.tapeOk) {
+      if (made.ok) files.push(['tvcsound.wav', SOUND, 'audio/wav', 'how the listing sounds on the machine']);
+      if (made.tapeOk) {
         files.push(['tvcsound.cas', CAS, 'application/octet-stream', 'the tape file, to load in an emulator']);
         files.push(['tvcsound-tape.wav', TAPE_SOUND, 'audio/wav', 'the tape sound, to play into the cassette input']);
       }
-      offer(files);
+      sound = offer(files)[SOUND] || null;
       core._web_drop_sound();
     }
     $('summary').textContent = lines(said);
     $('sound-summary').textContent = lines(heard);
-    $('play').disabled = !wav;
+    $('play').disabled = !sound;
     times.total = performance.now() - t0;
     setState(ok ? 'ready' : 'error');
   }
@@ -417,28 +417,32 @@
 
   // ---- Sound ----
 
-  function play() {
-    if (!wav || player) return;
+  // The context is made at once, in the click, which lets it start; the
+  // samples come from the sound's blob.
+  async function play() {
+    if (!sound || player) return;
     const Context = window.AudioContext || window.webkitAudioContext;
     const ctx = new Context();
-    const samples = (wav.length - 44) >> 1;
-    const buffer = ctx.createBuffer(1, Math.max(1, samples), answerRate());
-    const out = buffer.getChannelData(0);
-    const view = new DataView(wav.buffer, wav.byteOffset, wav.byteLength);
-    for (let i = 0; i < samples; i++) out[i] = view.getInt16(44 + 2 * i, true) / 32768;
-    const source = ctx.createBufferSource();
-    source.buffer = buffer;
-    source.connect(ctx.destination);
-    source.onended = () => { if (player && player.source === source) stop(); };
-    const p = { ctx: ctx, source: source, began: ctx.currentTime, length: samples / buffer.sampleRate,
-      clock: performance.now(), silent: false };
+    const p = { ctx: ctx, source: null, began: 0, length: 0, clock: 0, silent: false };
     player = p;
-    source.start();
     body.dataset.playing = 'yes';
     $('play').disabled = true;
     $('stop').disabled = false;
     $('sound-note').textContent = '';
     window.midibasAudio = ctx;
+    const view = new DataView(await sound.arrayBuffer());
+    if (player !== p) return;  // stopped meanwhile
+    const samples = (view.byteLength - 44) >> 1;
+    const buffer = ctx.createBuffer(1, Math.max(1, samples), view.getUint32(24, true) || 44100);
+    const out = buffer.getChannelData(0);
+    for (let i = 0; i < samples; i++) out[i] = view.getInt16(44 + 2 * i, true) / 32768;
+    const source = ctx.createBufferSource();
+    source.buffer = buffer;
+    source.connect(ctx.destination);
+    source.onended = () => { if (player === p) stop(); };
+    Object.assign(p, { source: source, began: ctx.currentTime, length: samples / buffer.sampleRate,
+      clock: performance.now() });
+    source.start();
     // A browser without a sound device (or one that will not start audio)
     // leaves the context suspended: the cursor then follows the clock.
     setTimeout(() => {
@@ -455,11 +459,6 @@
   function playedTime(p) {
     if (p.silent) return (performance.now() - p.clock) / 1000;
     return p.ctx.currentTime - p.began;
-  }
-
-  function answerRate() {
-    const rate = wav ? new DataView(wav.buffer, wav.byteOffset).getUint32(24, true) : 44100;
-    return rate || 44100;
   }
 
   function follow() {
@@ -483,12 +482,12 @@
     if (player) {
       const p = player;
       player = null;
-      try { p.source.stop(); } catch (e) { /* already ended */ }
+      if (p.source) try { p.source.stop(); } catch (e) { /* already ended */ }
       p.ctx.close();
     }
     body.dataset.playing = 'no';
     cursor = -1;
-    $('play').disabled = !wav;
+    $('play').disabled = !sound;
     $('stop').disabled = true;
     if (notes) drawRoll();
   }
@@ -501,10 +500,15 @@
     $('downloads').textContent = '';
   }
 
+  // Offers the files; the blobs made, by kind.
   function offer(files) {
+    const blobs = {};
     for (const [name, kind, type, what] of files) {
-      const bytes = kind < 0 ? wav : fileBytes(kind);
-      const url = URL.createObjectURL(new Blob([bytes], { type: type }));
+      // (A blob copies what it is made of: the core's memory is enough.)
+      const bytes = fileView(kind);
+      const blob = new Blob([bytes], { type: type });
+      blobs[kind] = blob;
+      const url = URL.createObjectURL(blob);
       urls.push(url);
       const a = document.createElement('a');
       a.href = url;
@@ -519,6 +523,7 @@
           'if it fails, make it with the command-line programs', 'warn'));
       $('downloads').appendChild(li);
     }
+    return blobs;
   }
 
   // ---- Wiring ----

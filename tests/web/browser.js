@@ -209,7 +209,8 @@ class Tab {
         Number(e.querySelector('.size').textContent.replace(/[^0-9]/g, ''))]);
       if (process.env.MIDIBAS_WEB_VERBOSE) console.log('  download ' + name);
       const bytes = await this.download(await li.$('a'), name, size);
-      if (check(bytes !== null, 'the download of ' + name + ' (' + size + ' bytes) did not arrive'))
+      if (check(bytes !== null, 'the download of ' + name + ' (' + size + ' bytes) did not arrive; the folder holds: ' +
+          fs.readdirSync(this.downloadPath).map((f) => f + ' ' + fs.statSync(path.join(this.downloadPath, f)).size).join(', ')))
         files[name] = bytes;
     }
     return files;
@@ -219,14 +220,17 @@ class Tab {
     const dir = this.downloadPath;
     for (const f of fs.readdirSync(dir)) fs.rmSync(path.join(dir, f), { recursive: true, force: true });
     const file = path.join(dir, name);
-    // Written: no partial file left and the size the page shows, or a
-    // size that has stopped changing for two seconds (to be compared).
+    // Written: the file has the size the page shows (the browsers write
+    // into a partial file and rename it when done), or, with no partial
+    // file left, a size that has not changed for two seconds (to be
+    // compared).
     let last = -1, since = 0;
     const done = () => {
       const names = fs.readdirSync(dir);
-      if (names.some((f) => /\.(part|crdownload)$/.test(f)) || !names.includes(name)) return false;
+      if (!names.includes(name)) return false;
       const now = fs.statSync(file).size;
       if (now === size) return true;
+      if (names.some((f) => /\.(part|crdownload)$/.test(f))) return false;
       if (now !== last) [last, since] = [now, Date.now()];
       return Date.now() - since > 2000;
     };

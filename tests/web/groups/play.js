@@ -5,7 +5,7 @@
 // browser made to refuse checks that way in both.
 'use strict';
 const { check, same } = require('../checks');
-const { twinkle } = require('../chain');
+const { set, twinkle } = require('../chain');
 const { sleep } = require('../browser');
 
 const NO_SOUND = 'No sound: the browser did not start its audio output. The cursor shows where the tune is.';
@@ -28,12 +28,23 @@ async function second(t, what) {
   return heard;
 }
 
+// Play of a sound cut to its first second and a half ends by itself.
+async function ends(t, what) {
+  await set(t, { to: '1.5' });
+  await t.click('button#play');
+  same(await t.data('body', 'playing'), 'yes', what + ': a short sound playing');
+  await t.waitFor(() => document.body.dataset.playing === 'no', 4000).catch(() => {});
+  same(await t.data('body', 'playing'), 'no', what + ': over after a second and a half');
+  await set(t, {});
+}
+
 module.exports = async function play(t) {
   await t.load('twinkle.mid', twinkle());
   const own = await second(t, 'the browser\'s audio');
   if (t.browser === 'chromium') same(own.audio, 'running', 'the audio context');
   if (own.audio === 'running') same(own.note, '', 'nothing said while the sound runs');
   else same(own.note, NO_SOUND, 'the audio context ' + own.audio + ': the page says so');
+  await ends(t, 'the browser\'s audio');
 
   // A browser that keeps every audio context suspended.
   await t.evaluate(() => {
@@ -49,4 +60,5 @@ module.exports = async function play(t) {
   const refused = await second(t, 'audio refused');
   check(refused.audio !== 'running', 'the refused context is ' + refused.audio);
   same(refused.note, NO_SOUND, 'audio refused: the page says so');
+  await ends(t, 'audio refused');
 };

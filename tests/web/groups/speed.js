@@ -9,13 +9,14 @@ module.exports = async function speed(t, file) {
   const bytes = fs.readFileSync(file);
   const name = path.basename(file);
   const runs = 5;
-  const page_ms = { prep: [], convert: [], render: [] };
+  const page_ms = { prep: [], convert: [], render: [], total: [] };
   for (let i = 0; i < runs; i++) {
     await t.load(name, bytes);
     const ms = await t.evaluate(() => window.midibasTimes);
     page_ms.prep.push(ms.load + ms.prep);
     page_ms.convert.push(ms.convert);
     page_ms.render.push(ms.render);
+    page_ms.total.push(ms.total);
   }
   const native = { prep: [], convert: [], render: [] };
   const dir = tempDir();
@@ -44,8 +45,7 @@ module.exports = async function speed(t, file) {
     console.log('| ' + step.padEnd(7) + ' | ' + p.toFixed(1).padStart(8) + ' | ' + n.toFixed(1).padStart(9) +
       ' | ' + (p / n).toFixed(2).padStart(12) + 'x |');
   }
-  const whole = await t.evaluate(() => window.midibasTimes);
-  await compare(t, name, bytes, {}, name);
   console.log('\nA whole update in the page (the chain run, the table, roll, summary and ' +
-    'downloads made): ' + whole.total.toFixed(0) + ' ms');
+    'downloads made), median: ' + median(page_ms.total).toFixed(0) + ' ms');
+  await compare(t, name, bytes, {}, name);
 };
