@@ -12,6 +12,8 @@
   const GUTTER = 44, AXIS = 22;     // the roll's margins in pixels
   // Chromium gives up on downloads of a blob much past 500 MB.
   const LARGEST_DOWNLOAD = 500e6;
+  // Files past this size get their blob when their link is used.
+  const LARGE = 16e6;
   // How long Play waits for the browser to start its audio.
   const AUDIO_GRACE = 400;
   const NO_SOUND = 'No sound: the browser did not start its audio output. The cursor shows where the tune is.';
@@ -25,7 +27,7 @@
   let answer = null;    // the core's last answer
   let notes = null;     // the roll's notes
   let line = null;      // the line's notes by target time, for the cursor
-  let sound = null;     // the sound's WAV file, a blob
+  let sound = false;    // the core holds the listing's sound
   let urls = [];
   let zoom = 40;        // pixels a second
   let cursor = -1;      // the cursor's time in the file's seconds, -1: none
@@ -101,7 +103,8 @@
     stop();
     setState('busy');
     clearDownloads();
-    sound = null;
+    sound = false;
+    core._web_drop_sound();
     const t0 = performance.now();
     answer = callCore(prepArgs());
     times.update = performance.now() - t0;
@@ -127,8 +130,8 @@
         files.push(['tvcsound.cas', CAS, 'application/octet-stream', 'the tape file, to load in an emulator']);
         files.push(['tvcsound-tape.wav', TAPE_SOUND, 'audio/wav', 'the tape sound, to play into the cassette input']);
       }
-      sound = offer(files)[SOUND] || null;
-      core._web_drop_sound();
+      offer(files);
+      sound = made.ok;
     }
     $('summary').textContent = lines(said);
     $('sound-summary').textContent = lines(heard);
@@ -417,21 +420,12 @@
 
   // ---- Sound ----
 
-  // The context is made at once, in the click, which lets it start; the
-  // samples come from the sound's blob.
-  async function play() {
+  function play() {
     if (!sound || player) return;
     const Context = window.AudioContext || window.webkitAudioContext;
     const ctx = new Context();
-    const p = { ctx: ctx, source: null, began: 0, length: 0, clock: 0, silent: false };
-    player = p;
-    body.dataset.playing = 'yes';
-    $('play').disabled = true;
-    $('stop').disabled = false;
-    $('sound-note').textContent = '';
-    window.midibasAudio = ctx;
-    const view = new DataView(await sound.arrayBuffer());
-    if (player !== p) return;  // stopped meanwhile
+    const wav = fileView(SOUND);
+    const view = new DataView(wav.buffer, wav.byteOffset, wav.byteLength);
     const samples = (view.byteLength - 44) >> 1;
     const buffer = ctx.createBuffer(1, Math.max(1, samples), view.getUint32(24, true) || 44100);
     const out = buffer.getChannelData(0);
@@ -439,10 +433,16 @@
     const source = ctx.createBufferSource();
     source.buffer = buffer;
     source.connect(ctx.destination);
+    const p = { ctx: ctx, source: source, began: ctx.currentTime, length: samples / buffer.sampleRate,
+      clock: performance.now(), silent: false };
     source.onended = () => { if (player === p) stop(); };
-    Object.assign(p, { source: source, began: ctx.currentTime, length: samples / buffer.sampleRate,
-      clock: performance.now() });
+    player = p;
     source.start();
+    body.dataset.playing = 'yes';
+    $('play').disabled = true;
+    $('stop').disabled = false;
+    $('sound-note').textContent = '';
+    window.midibasAudio = ctx;
     // A browser without a sound device (or one that will not start audio)
     // leaves the context suspended: the cursor then follows the clock.
     setTimeout(() => {
@@ -482,7 +482,7 @@
     if (player) {
       const p = player;
       player = null;
-      if (p.source) try { p.source.stop(); } catch (e) { /* already ended */ }
+      try { p.source.stop(); } catch (e) { /* already ended */ }
       p.ctx.close();
     }
     body.dataset.playing = 'no';
@@ -500,30 +500,38 @@
     $('downloads').textContent = '';
   }
 
-  // Offers the files; the blobs made, by kind.
+  // Offers the files. A small one is a blob at once; a large one (a
+  // sound) becomes one only when its link is first used, clicked or
+  // opened for its menu, straight from the core's memory: a change of a
+  // setting copies no sound that nobody takes.
   function offer(files) {
-    const blobs = {};
     for (const [name, kind, type, what] of files) {
-      // (A blob copies what it is made of: the core's memory is enough.)
-      const bytes = fileView(kind);
-      const blob = new Blob([bytes], { type: type });
-      blobs[kind] = blob;
-      const url = URL.createObjectURL(blob);
-      urls.push(url);
+      const size = core._web_file_size(kind);
       const a = document.createElement('a');
-      a.href = url;
       a.download = name;
       a.textContent = name;
+      const link = () => {
+        const url = URL.createObjectURL(new Blob([fileView(kind)], { type: type }));
+        urls.push(url);
+        a.href = url;
+      };
+      if (size <= LARGE) {
+        link();
+      } else {
+        a.href = '#';
+        const use = () => { if (a.getAttribute('href') === '#') link(); };
+        a.addEventListener('click', use);
+        a.addEventListener('contextmenu', use);
+      }
       const li = document.createElement('li');
       li.appendChild(a);
-      li.appendChild(cell('span', bytes.length.toLocaleString('en') + ' bytes', 'size'));
+      li.appendChild(cell('span', size.toLocaleString('en') + ' bytes', 'size'));
       li.appendChild(cell('span', what, 'what'));
-      if (bytes.length > LARGEST_DOWNLOAD)
+      if (size > LARGEST_DOWNLOAD)
         li.appendChild(cell('span', 'larger than a browser may hand over in one download: ' +
           'if it fails, make it with the command-line programs', 'warn'));
       $('downloads').appendChild(li);
     }
-    return blobs;
   }
 
   // ---- Wiring ----
