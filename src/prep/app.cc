@@ -98,9 +98,13 @@ std::string help_text() {
          "  -h, --help            this text\r\n"
          "  -V, --version         the version\r\n"
          "\r\n"
-         "auto channel: among channels other than 10 whose line has at least a\r\n"
-         "quarter of the notes of the busiest line, the one whose line lies\r\n"
-         "highest on average (ties: the lower channel).\r\n"
+         "auto channel: the highest tune score, ties to the lower channel; never\r\n"
+         "channel 10. The score (0 to 100, the tune column of --list) says how much\r\n"
+         "a channel sounds like the melody: one note at a time, through much of the\r\n"
+         "piece, high against the others, by steps more than leaps, varied rhythm,\r\n"
+         "not a bass, pad or strum. Names of its tracks (melody, lead, vocal, right\r\n"
+         "hand, ... or chords, bass, backing, ... in several languages) and lyrics\r\n"
+         "on its notes count too, unless its music is mostly chords.\r\n"
          "Exit status: 0 done, 1 the input cannot be used or the output cannot\r\n"
          "be written, 2 a usage error.\r\n";
 }
