@@ -22,9 +22,11 @@ NAMES = ["SINGLE", "CHORDS", "COVERAGE", "REGISTER", "RANK", "STEPS", "LEAPS", "
          "GUITAR"]
 # The words' weights in log-odds, set by hand (the labels come from the
 # same names, so they cannot be fitted on them): a name for the tune or
-# sung lyrics add, a name against it takes away; a channel with fewer
-# than half of its onsets played alone gains nothing from words.
-FOR_WEIGHT, AGAINST_WEIGHT, SUNG_WEIGHT, NEED_SINGLE = 3.0, 3.0, 3.0, 0.5
+# sung lyrics add, a name against it takes away. A channel gains nothing
+# from words when fewer than half of its onsets are single notes or when
+# the music alone gives it log-odds under NEED_MUSIC (a chance under 5%):
+# there the music clearly disagrees.
+FOR_WEIGHT, AGAINST_WEIGHT, SUNG_WEIGHT, NEED_SINGLE, NEED_MUSIC = 6.0, 4.0, 6.0, 0.5, -3.0
 WORDS_FOR, WORDS_AGAINST, WORDS_SUNG = 1, 2, 4
 
 
@@ -75,7 +77,7 @@ def fit(X, y, lam, iters=50):
 def logits(feats, words, w, b, mean, scale, use_words):
     z = b + ((feats - mean) / scale) @ w
     if use_words:
-        alone = feats[:, 0] >= NEED_SINGLE
+        alone = (feats[:, 0] >= NEED_SINGLE) & (z >= NEED_MUSIC)
         fo = (words & WORDS_FOR != 0) & (words & WORDS_AGAINST == 0)
         ag = (words & WORDS_AGAINST != 0) & (words & WORDS_FOR == 0)
         z = z + FOR_WEIGHT * (fo & alone) - AGAINST_WEIGHT * ag + SUNG_WEIGHT * ((words & WORDS_SUNG != 0) & alone)
@@ -165,12 +167,14 @@ def main():
                 "const double WEIGHT[TUNE_FEATURES] = {%s};\n"
                 "const double BIAS = %.6g;\n\n"
                 "// The words, in log-odds; they count for a channel only when at\n"
-                "// least this share of its onsets are single notes.\n"
+                "// least WORDS_NEED_SINGLE of its onsets are single notes and its\n"
+                "// music alone has log-odds of at least WORDS_NEED_MUSIC.\n"
                 "const double FOR_WEIGHT = %.6g;\nconst double AGAINST_WEIGHT = %.6g;\n"
-                "const double SUNG_WEIGHT = %.6g;\nconst double WORDS_NEED_SINGLE = %.6g;\n\n"
+                "const double SUNG_WEIGHT = %.6g;\nconst double WORDS_NEED_SINGLE = %.6g;\n"
+                "const double WORDS_NEED_MUSIC = %.6g;\n\n"
                 "}  // namespace tune_model\n}  // namespace prep\n\n#endif\n"
                 % (len(data), fmt(mean), fmt(scale), fmt(w), b, FOR_WEIGHT, AGAINST_WEIGHT,
-                   SUNG_WEIGHT, NEED_SINGLE))
+                   SUNG_WEIGHT, NEED_SINGLE, NEED_MUSIC))
         print("wrote", header)
 
 

@@ -70,7 +70,7 @@ const char *const FOR_WORDS[] = {
     "melod*", "lead", "leads", "solo", "soli", "solist*", "soloist", "szolo", "vocal*",
     "vox", "voice", "voix", "voce", "voz", "stimme", "hauptstimme", "oberstimme",
     "singstimme", "gesang", "sing", "singer", "sanger", "canto", "chant", "cantante",
-    "enek", "enekhang", "zang", "zanger", "stem", "tune", "theme", "thema", "tema",
+    "enek", "enekhang", "dallam*", "zang", "zanger", "stem", "tune", "theme", "thema", "tema",
     "right", "rh", "rechts", "rechte", "droite", "derecha", "destra", "jobb",
     "rechterhand", "upper", "treble",
 };
@@ -382,7 +382,10 @@ std::vector<TuneChannel> tune_channels(const Song &song, const std::vector<Note>
     t.music = music_logit(t.features);
     t.logit = t.music;
     unsigned w = t.words;
-    bool played_alone = t.features[F_SINGLE] >= tune_model::WORDS_NEED_SINGLE;
+    // Words speak for a channel whose music does not clearly disagree:
+    // mostly single notes, and a line the model finds at all likely.
+    bool played_alone = t.features[F_SINGLE] >= tune_model::WORDS_NEED_SINGLE &&
+                        t.music >= tune_model::WORDS_NEED_MUSIC;
     if ((w & WORDS_FOR) && !(w & WORDS_AGAINST) && played_alone)
       t.logit += tune_model::FOR_WEIGHT;
     if ((w & WORDS_AGAINST) && !(w & WORDS_FOR))
