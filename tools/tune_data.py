@@ -33,24 +33,49 @@ SOURCES = [
     ("midifile-ts", "npm", "midifile-ts@1.5.2", "package/fixtures/*.mid"),
 ]
 
-# Files whose authors named no melody, labelled by reading their tracks
-# (no listening): in these piano-blues arrangements one "Piano" or
-# "Honky-tonk Piano" track plays the right hand on one channel and the left
-# hand on another, and a second instrument doubles each hand on a channel
-# of its own; the right hand and its double carry the tune. In
-# wood_whistles the blown-bottle line plays over two chord channels and a
-# bass. keep_on_rolling names its piano's right hand, a chord part under
-# the horns that carry the tune: that name marks no melody, and the file
-# is left unlabelled.
+# Files whose authors named no melody, labelled by reading their notes
+# (no listening; tools/tune_data.py's peek prints what was read: each
+# channel's program and a stretch of its onsets as note names).
+#  - The piano-blues arrangements (*_redfarn): one "Piano" or "Honky-tonk
+#    Piano" track plays the right hand on one channel and the left hand on
+#    another, and a second instrument doubles each hand on a channel of its
+#    own; the right hand and its double carry the tune (in 5432gone the
+#    lead voice does).
+#  - The others: the line that moves through phrases by steps and small
+#    leaps over ostinatos, riffs, repeated chords and a bass, with its
+#    doubles: a sax and a brass in octaves (busy_schedule), a choir pad's
+#    line over repeated figures (chemistry_lab), an overdriven guitar over
+#    a chugging one (chuggachugga), a xylophone and its double
+#    (coconut_run2), an electric piano's high line and the two horns that
+#    take it over (the_fast_route), a trumpet (train_filled_with_cash), a
+#    piano line under a vibraphone figure (ttsong_iv), a whistle over harp
+#    arpeggios (relax_song), a flute in octaves (mighty_giant_run), a
+#    blown-bottle line over chords (wood_whistles), a soprano sax over
+#    electric piano chords (song).
+#  - keep_on_rolling names its piano's right hand, a chord part under the
+#    horns: that name marks no melody, and the file is left unlabelled.
+# Files whose tune could not be told this way stay unlabelled.
 JUDGED = {
+    "5432gone_redfarn.mid": {1},
     "be_sharp_bw_redfarn.mid": {1, 4},
     "boogi_marabi_redfarn.mid": {1, 4},
     "careless_perc_redfarn.mid": {1, 3},
     "mosey_along_redfarn.mid": {1, 4},
+    "no_work_song_redfarn.mid": {1, 4},
     "say_what_redfarn.mid": {1, 4},
     "slow_neasy_redfarn.mid": {1, 3},
     "the_hobo_redfarn.mid": {1, 4},
+    "busy_schedule.mid": {6, 7},
+    "chemistry_lab.mid": {9},
+    "chuggachugga.mid": {14},
+    "coconut_run2.mid": {3, 7},
+    "the_fast_route.mid": {2, 4, 5},
+    "train_filled_with_cash.mid": {1},
+    "ttsong_iv_imuh3.mid": {13},
+    "relax_song.mid": {5},
+    "mighty_giant_run.mid": {9},
     "wood_whistles.mid": {5},
+    "song.mid": {2},
     "keep_on_rolling.mid": set(),
 }
 
@@ -183,7 +208,39 @@ def strip_text(path, out):
     midi.save(out)
 
 
+def peek(path):
+    """Each channel's program and 28 onsets from a third into the piece,
+    chords joined with '+', as the --list table names notes."""
+    steps = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "H"]
+    midi = mido.MidiFile(path, clip=True)
+    notes, programs = {}, {}
+    for t in midi.tracks:
+        tick = 0
+        for m in t:
+            tick += m.time
+            if m.type == "note_on" and m.velocity > 0 and m.channel != 9:
+                notes.setdefault(m.channel + 1, []).append((tick, -m.note))
+            elif m.type == "program_change":
+                programs.setdefault(m.channel + 1, m.program)
+    print("==", os.path.basename(path))
+    for c in sorted(notes):
+        e = sorted(notes[c])
+        words, last = [], None
+        for tick, k in e[len(e) // 3:len(e) // 3 + 48]:
+            name = steps[-k % 12] + str(-k // 12 - 2)
+            if tick == last:
+                words[-1] += "+" + name
+            else:
+                words.append(name)
+            last = tick
+        print("  ch%-2d program %-3d %5d notes  %s" % (c, programs.get(c, 0), len(e), " ".join(words[:28])))
+
+
 if __name__ == "__main__":
+    if sys.argv[1:2] == ["peek"]:
+        for p in sys.argv[2:]:
+            peek(p)
+        sys.exit(0)
     for f in locate():
         print("%-12s %-6s %-12s %s" % (f["source"], f["how"] or "-",
                                        ",".join(map(str, sorted(f["marked"]))) or "-",

@@ -1,4 +1,4 @@
-// The tune score's model: written by tools/tune_fit.py from 26 real
+// The tune score's model: written by tools/tune_fit.py from 38 real
 // files (docs/tune-model.md); do not edit by hand.
 #ifndef MIDIBAS_PREP_TUNE_MODEL_H
 #define MIDIBAS_PREP_TUNE_MODEL_H
@@ -9,16 +9,16 @@ namespace prep {
 namespace tune_model {
 
 // Each measure is standardised, (x - MEAN) / SCALE, and weighed.
-const double MEAN[TUNE_FEATURES] = {0.684205, 0.26117, 0.559536, -1.07527e-08, 0.5, 0.272759, 0.390347, 0.125234, 0.313623, 0.529186, 0.766586, -3.22581e-08, -2.15054e-08, -0.643522, 0.0967742, 0.0967742, 0.0537634, 0.0752688};
-const double SCALE[TUNE_FEATURES] = {0.274214, 0.263183, 0.322382, 1.13998, 0.391822, 0.184364, 0.207742, 0.123229, 0.13558, 0.202621, 0.199589, 0.371187, 0.469563, 1.03889, 0.29565, 0.29565, 0.22555, 0.263825};
-const double WEIGHT[TUNE_FEATURES] = {1, -1, 0.3, 0.6, 0.6, 0.5, -0.4, 8.07713e-09, -0.5, -0.3, -2.41648e-09, 0.3, 4.64999e-09, 0.3, 0.5, -1, -0.5, -0.3};
-const double BIAS = -0.607131;
+const double MEAN[TUNE_FEATURES] = {0.754087, 0.192997, 0.573528, -1.33333e-08, 0.5, 0.289594, 0.346359, 0.168845, 0.373815, 0.56868, 0.787256, -6.66667e-09, -1.33333e-08, -0.818378, 0.153333, 0.14, 0.0466667, 0.1};
+const double SCALE[TUNE_FEATURES] = {0.284484, 0.260247, 0.294733, 1.07272, 0.377902, 0.206057, 0.234032, 0.205937, 0.230495, 0.220583, 0.198418, 0.32766, 0.623543, 1.12884, 0.360309, 0.346987, 0.210924, 0.3};
+const double WEIGHT[TUNE_FEATURES] = {0.0870884, -0.644088, 0.355864, 1.08725, 0.812011, 0.323368, -0.259236, 0.0209788, -0.791355, -0.358598, -0.282273, 0.372675, 0.0940112, 0.711348, 0.470866, -0.753821, -0.053054, -0.254245};
+const double BIAS = -1.15733;
 
 // The words, in log-odds; they count for a channel only when at
 // least WORDS_NEED_SINGLE of its onsets are single notes and its
 // music alone has log-odds of at least WORDS_NEED_MUSIC.
 const double FOR_WEIGHT = 6;
-const double AGAINST_WEIGHT = 4;
+const double AGAINST_WEIGHT = 6;
 const double SUNG_WEIGHT = 6;
 const double WORDS_NEED_SINGLE = 0.5;
 const double WORDS_NEED_MUSIC = -3;

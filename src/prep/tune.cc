@@ -154,19 +154,23 @@ void measure_onsets(const Note *first, const Note *last, const Window &window, d
       continue;
     }
     // The notes that start at this tick.
+    // The notes that start at this tick; the same note in other octaves
+    // is still one note of a line, not a chord.
     const Note *g = n;
     size_t count = 0;
+    bool chord = false;
     double end = n->end;
     for (; g != last && g->tick == n->tick; g++) {
       if (g->start < window.from || g->start >= window.to)
         continue;
       count++;
+      chord = chord || g->key % 12 != n->key % 12;
       velocity += g->velocity;
       end = std::max(end, g->end);
     }
     onsets++;
     notes += count;
-    if (count > 1)
+    if (chord)
       chords++;
     else if (n->start >= sounding_until - OVERLAP)
       single++;

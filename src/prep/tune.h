@@ -28,8 +28,9 @@ namespace prep {
 
 // The measures the model weighs, in its order.
 enum TuneFeature : int {
-  F_SINGLE,      // share of onsets that are one note, nothing else sounding
-  F_CHORDS,      // share of onsets that are two notes or more
+  F_SINGLE,      // share of onsets that are one note (or its octaves),
+                 // nothing else sounding
+  F_CHORDS,      // share of onsets of two notes or more, not all octaves
   F_COVERAGE,    // share of the piece's time the channel sounds in
   F_REGISTER,    // the line's mean key against the channels' mean, octaves
   F_RANK,        // the line's mean key ranked among the channels, 0 to 1

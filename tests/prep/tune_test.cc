@@ -168,10 +168,20 @@ TEST(TunePick, LyricsOnAChannelsNotesMarkTheSungLine) {
 }
 
 TEST(TunePick, ATrackNamedMelodyThatPlaysChordsIsNotTheTune) {
-  // The chords lie above the line, where the old rule looked.
-  std::vector<Track> tracks{line_track("Melody", 1, 0, tune_steps(12), true),
-                            line_track("", 2, 0, tune_steps())};
-  EXPECT_EQ(pick(tracks), 2);
+  // Block chords on every half note, C, F and G major in turn, above the
+  // tune, on a track named "Melody" (where the old rule looked too).
+  Track chords;
+  chords.name("Melody").program(0, 1, 0);
+  const int roots[] = {72, 77, 79, 72};
+  for (uint32_t t = 0, i = 0; t < length(tune_steps()); t += 2 * Q, i++) {
+    int r = roots[i % 4];
+    chords.on(t == 0 ? 0 : 20, 1, r).on(0, 1, r + 4).on(0, 1, r + 7);
+    chords.off(2 * Q - 20, 1, r).off(0, 1, r + 4).off(0, 1, r + 7);
+  }
+  chords.end();
+  EXPECT_EQ(pick({chords, line_track("", 2, 0, tune_steps())}), 2);
+  // The same name on a line of single notes is the tune.
+  EXPECT_EQ(pick({line_track("Melody", 1, 0, tune_steps()), line_track("", 2, 73, tune_steps(9))}), 1);
 }
 
 TEST(TuneWords, NamesSplitIntoWordsInSevenLanguages) {
