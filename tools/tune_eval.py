@@ -35,24 +35,27 @@ def main():
             tune_data.strip_text(f["path"], bare)
             a, b = auto_pick(prep, f["path"]), auto_pick(prep, bare)
             hit_a, hit_b = a in f["marked"], b in f["marked"]
-            s = per.setdefault(f["source"], [0, 0, 0])
-            s[0] += 1
-            s[1] += hit_a
-            s[2] += hit_b
+            for key in (f["source"], "marked by " + f["how"]):
+                s = per.setdefault(key, [0, 0, 0])
+                s[0] += 1
+                s[1] += hit_a
+                s[2] += hit_b
             print("%-12s %-40s marked %-8s (%-6s) auto %2d %s, without text %2d %s" % (
                 f["source"], os.path.basename(f["path"])[:40],
                 ",".join(map(str, sorted(f["marked"]))), f["how"],
                 a, "yes" if hit_a else "NO ", b, "yes" if hit_b else "NO"))
     print()
-    print("| source       | files | marked channel taken | without text events |")
-    print("|--------------|-------|----------------------|---------------------|")
+    print("| files             | count | marked channel taken | without text events |")
+    print("|-------------------|-------|----------------------|---------------------|")
     total = [0, 0, 0]
-    for source in sorted(per):
-        n, a, b = per[source]
-        total = [total[0] + n, total[1] + a, total[2] + b]
-        print("| %-12s | %5d | %10d (%5.1f%%) | %9d (%5.1f%%) |" % (source, n, a, 100.0 * a / n, b, 100.0 * b / n))
+    row = "| %-17s | %5d | %12d (%5.1f%%) | %11d (%5.1f%%) |"
+    for key in sorted(per, key=lambda k: (k.startswith("marked"), k)):
+        n, a, b = per[key]
+        if not key.startswith("marked"):
+            total = [total[0] + n, total[1] + a, total[2] + b]
+        print(row % (key, n, a, 100.0 * a / n, b, 100.0 * b / n))
     n, a, b = total
-    print("| all          | %5d | %10d (%5.1f%%) | %9d (%5.1f%%) |" % (n, a, 100.0 * a / n, b, 100.0 * b / n))
+    print(row % ("all", n, a, 100.0 * a / n, b, 100.0 * b / n))
 
 
 main()

@@ -105,12 +105,9 @@ Listed list_channels(const Loaded &l, const Settings &settings) {
   int fixed = settings.auto_transpose ? 0 : settings.transpose;
   r.channels =
       survey(l.read.song, l.notes, settings.window, settings.auto_transpose ? nullptr : &fixed);
-  // The pick is made at the shift prepare() makes it at: with a fixed
-  // transpose that is the survey above; with auto, shift 0.
+  // The tune scores, and so the pick, do not depend on the shift.
   if (settings.channel == 0)
-    r.pick = auto_channel(settings.auto_transpose
-                              ? survey(l.read.song, l.notes, settings.window, &fixed)
-                              : r.channels);
+    r.pick = auto_channel(r.channels);
   r.table = list_table(r.channels, r.pick);
   r.ok = true;
   return r;

@@ -76,8 +76,7 @@ std::vector<ChannelInfo> survey(const Song &song, const std::vector<Note> &notes
                                 const Window &window, const int *shift) {
   std::vector<ChannelInfo> out;
   std::vector<int> programs = first_programs(song);
-  std::vector<TuneChannel> tunes = tune_channels(song, notes, window);
-  size_t next_tune = 0;
+  std::vector<TuneChannel> tunes;
   for (int ch = 1; ch <= 16; ch++) {
     Span span = channel_notes(notes, ch);
     if (span.first == span.last)
@@ -100,10 +99,15 @@ std::vector<ChannelInfo> survey(const Song &song, const std::vector<Note> &notes
     info.shift = shift != nullptr ? *shift : auto_shift(line.notes);
     for (const Note *n = span.first; n != span.last; n++)
       info.in_range += n->key + info.shift >= LOWEST_KEY && n->key + info.shift <= HIGHEST_KEY;
-    if (next_tune < tunes.size() && tunes[next_tune].channel == ch)
-      info.tune = tunes[next_tune++].score;
+    if (ch != DRUMS && !line.notes.empty())
+      tunes.push_back(measure_channel(ch, span.first, span.last, line, window, info.program));
     out.push_back(info);
   }
+  score_channels(tunes, song, notes, window);
+  size_t next = 0;
+  for (ChannelInfo &info : out)
+    if (next < tunes.size() && tunes[next].channel == info.channel)
+      info.tune = tunes[next++].score;
   return out;
 }
 

@@ -130,19 +130,8 @@ void set_family(int program, double *f) {
   f[F_GUITAR] = guitar;
 }
 
-// What one channel's notes measure by themselves; the rest are measured
-// against the other channels afterwards.
-struct Own {
-  double key = 0.0;       // the line's mean key
-  double velocity = 0.0;  // mean velocity of its notes
-  double density = 0.0;   // line notes a second of sounding
-  double first = 0.0, last = 0.0;  // its first start and last end
-  double covered = 0.0;   // seconds it sounds
-  size_t line = 0;
-};
-
 void measure_onsets(const Note *first, const Note *last, const Window &window, double *f,
-                    Own &own) {
+                    TuneOwn &own) {
   size_t onsets = 0, single = 0, chords = 0, notes = 0;
   double sounding_until = -1e300, velocity = 0.0;
   double lo = 0.0, hi = -1e300, covered = 0.0;
@@ -195,7 +184,18 @@ void measure_onsets(const Note *first, const Note *last, const Window &window, d
   f[F_CHORDS] = onsets > 0 ? (double)chords / (double)onsets : 0.0;
 }
 
-void measure_line(const Note *first, const Line &line, double *f, Own &own) {
+// A gap between onsets in thirds of an octave from 20 ms (the nearest
+// third of log2(gap / 0.02) by frexp, not log2), 0 to bins - 1.
+size_t gap_bin(double gap, int bins) {
+  if (gap <= 0.02)
+    return 0;
+  int e;
+  double m = 2.0 * frexp(gap / 0.02, &e);  // 1 <= m < 2, gap / 0.02 = m 2^(e-1)
+  int bin = 3 * (e - 1) + (m >= 1.122462) + (m >= 1.414214) + (m >= 1.781797);
+  return (size_t)std::min(bin, bins - 1);
+}
+
+void measure_line(const Note *first, const Line &line, double *f, TuneOwn &own) {
   const std::vector<LineNote> &l = line.notes;
   size_t n = l.size();
   own.line = n;
@@ -216,8 +216,7 @@ void measure_line(const Note *first, const Line &line, double *f, Own &own) {
     for (size_t p = 2; p < PERIODS && p <= i; p++)
       same[p] += l[i].key == l[i - p].key;
     double gap = l[i].start - l[i - 1].start;
-    int bin = gap > 0.0 ? (int)lround(log2(gap / 0.02) * 3.0) : 0;
-    bins[std::min(std::max(bin, 0), BINS - 1)]++;
+    bins[gap_bin(gap, BINS)]++;
     // How long the note before was written to sound, against the gap.
     double held = first[l[i - 1].source].end - l[i - 1].start;
     legato += gap > 0.0 ? std::min(held / gap, 1.0) : 1.0;
@@ -322,67 +321,53 @@ unsigned name_words(const std::string &name) {
   return w;
 }
 
-std::vector<TuneChannel> tune_channels(const Song &song, const std::vector<Note> &notes,
-                                       const Window &window) {
-  std::vector<TuneChannel> out;
-  std::vector<Own> own;
-  int programs[16];
-  first_programs(song, programs);
+TuneChannel measure_channel(int channel, const Note *first, const Note *last, const Line &line,
+                            const Window &window, int program) {
+  TuneChannel t;
+  t.channel = channel;
+  measure_onsets(first, last, window, t.features, t.own);
+  measure_line(first, line, t.features, t.own);
+  set_family(program, t.features);
+  return t;
+}
+
+void score_channels(std::vector<TuneChannel> &channels, const Song &song,
+                    const std::vector<Note> &notes, const Window &window) {
+  if (channels.empty())
+    return;
   unsigned words[16] = {};
   track_words(song, notes, window, words);
   int sung = sung_channel(song, notes, window);
-  const Note *all = notes.data(), *end = notes.data() + notes.size();
-  for (int ch = 1; ch <= 16; ch++) {
-    if (ch == DRUMS)
-      continue;
-    const Note *first = std::lower_bound(all, end, ch - 1, [](const Note &n, int c) { return n.channel < c; });
-    const Note *last = std::upper_bound(first, end, ch - 1, [](int c, const Note &n) { return c < n.channel; });
-    if (first == last)
-      continue;
-    TuneChannel t;
-    Own o;
-    t.channel = ch;
-    measure_onsets(first, last, window, t.features, o);
-    Line line = extract_line(first, last, window);
-    if (line.notes.empty())
-      continue;
-    measure_line(first, line, t.features, o);
-    set_family(programs[ch - 1], t.features);
-    t.words = words[ch - 1] | (ch == sung ? WORDS_SUNG : 0u);
-    out.push_back(t);
-    own.push_back(o);
-  }
-  if (out.empty())
-    return out;
   // Against the other channels.
   double from = 1e300, to = -1e300, key = 0.0, velocity = 0.0, density = 0.0;
   size_t busiest = 0;
-  for (const Own &o : own) {
-    from = std::min(from, o.first);
-    to = std::max(to, o.last);
-    key += o.key;
-    velocity += o.velocity;
-    density += log2(std::max(o.density, 1e-3));
-    busiest = std::max(busiest, o.line);
+  for (const TuneChannel &t : channels) {
+    from = std::min(from, t.own.first);
+    to = std::max(to, t.own.last);
+    key += t.own.key;
+    velocity += t.own.velocity;
+    density += log2(std::max(t.own.density, 1e-3));
+    busiest = std::max(busiest, t.own.line);
   }
-  double k = (double)own.size();
+  double k = (double)channels.size();
   key /= k;
   velocity /= k;
   density /= k;
-  for (size_t i = 0; i < out.size(); i++) {
-    double *f = out[i].features;
-    const Own &o = own[i];
+  for (TuneChannel &t : channels) {
+    double *f = t.features;
+    const TuneOwn &o = t.own;
     f[F_COVERAGE] = to > from ? o.covered / (to - from) : 1.0;
     f[F_REGISTER] = (o.key - key) / 12.0;
     double below = 0.0;
-    for (const Own &other : own)
-      below += other.key < o.key ? 1.0 : other.key == o.key ? 0.5 : 0.0;
-    f[F_RANK] = own.size() > 1 ? (below - 0.5) / (k - 1.0) : 0.5;
+    for (const TuneChannel &other : channels)
+      below += other.own.key < o.key ? 1.0 : other.own.key == o.key ? 0.5 : 0.0;
+    f[F_RANK] = channels.size() > 1 ? (below - 0.5) / (k - 1.0) : 0.5;
     f[F_LOUDNESS] = (o.velocity - velocity) / 32.0;
     f[F_DENSITY] = log2(std::max(o.density, 1e-3)) - density;
     f[F_BUSY] = log2((double)o.line / (double)busiest);
   }
-  for (TuneChannel &t : out) {
+  for (TuneChannel &t : channels) {
+    t.words = words[t.channel - 1] | (t.channel == sung ? WORDS_SUNG : 0u);
     t.music = music_logit(t.features);
     t.logit = t.music;
     unsigned w = t.words;
@@ -398,6 +383,24 @@ std::vector<TuneChannel> tune_channels(const Song &song, const std::vector<Note>
       t.logit += tune_model::SUNG_WEIGHT;
     t.score = (int)lround(100.0 / (1.0 + exp(-t.logit)));
   }
+}
+
+std::vector<TuneChannel> tune_channels(const Song &song, const std::vector<Note> &notes,
+                                       const Window &window) {
+  std::vector<TuneChannel> out;
+  int programs[16];
+  first_programs(song, programs);
+  const Note *all = notes.data(), *end = notes.data() + notes.size();
+  for (int ch = 1; ch <= 16; ch++) {
+    if (ch == DRUMS)
+      continue;
+    const Note *first = std::lower_bound(all, end, ch - 1, [](const Note &n, int c) { return n.channel < c; });
+    const Note *last = std::upper_bound(first, end, ch - 1, [](int c, const Note &n) { return c < n.channel; });
+    Line line = extract_line(first, last, window);
+    if (!line.notes.empty())
+      out.push_back(measure_channel(ch, first, last, line, window, programs[ch - 1]));
+  }
+  score_channels(out, song, notes, window);
   return out;
 }
 

@@ -57,17 +57,40 @@ enum : unsigned {
   WORDS_SUNG = 4,     // the file's lyrics fall on its notes
 };
 
+// What one channel's notes measure by themselves, before they are set
+// against the other channels.
+struct TuneOwn {
+  double key = 0.0;       // the line's mean key
+  double velocity = 0.0;  // mean velocity of its notes
+  double density = 0.0;   // line notes a second of sounding
+  double first = 0.0, last = 0.0;  // its first start and last end
+  double covered = 0.0;   // seconds it sounds
+  size_t line = 0;        // notes of its line
+};
+
 struct TuneChannel {
   int channel = 0;  // 1 to 16
   double features[TUNE_FEATURES] = {};
+  TuneOwn own;
   unsigned words = 0;   // WORDS_ bits
   double music = 0.0;   // the model's log-odds from the music alone
   double logit = 0.0;   // with the words
   int score = 0;        // 0 to 100
 };
 
-// Every channel other than 10 with notes in the window, in channel order.
-// `notes` is in pair_notes' order.
+// Measures one channel (not 10) from its notes [first, last) in
+// pair_notes' order, its line in the window (not empty), and its first
+// program (-1 for none): one pass over each.
+TuneChannel measure_channel(int channel, const Note *first, const Note *last, const Line &line,
+                            const Window &window, int program);
+
+// Sets the measured channels against each other, adds the words of their
+// tracks and the lyrics, and scores them.
+void score_channels(std::vector<TuneChannel> &channels, const Song &song,
+                    const std::vector<Note> &notes, const Window &window);
+
+// Both for every channel other than 10 with notes in the window, in
+// channel order.
 std::vector<TuneChannel> tune_channels(const Song &song, const std::vector<Note> &notes,
                                        const Window &window);
 
