@@ -14,7 +14,7 @@ enum : int { DRUMS = 10 };
 
 // How much a note may still sound when the next one starts and the next
 // one still counts as played alone: a legato overlap, not a second voice.
-const double OVERLAP = 0.03;
+const double OVERLAP = 0.1;
 
 // ----- Words -----
 
@@ -42,7 +42,12 @@ std::string plain_words(const std::string &name) {
   for (size_t i = 0; i < name.size(); i++) {
     unsigned char c = (unsigned char)name[i];
     bool upper = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE);
-    if (c == 0xC3 && i + 1 < name.size() && ((unsigned char)name[i + 1] & 0xC0) == 0x80) {
+    if (c == 0xC2 && i + 1 < name.size() && ((unsigned char)name[i + 1] & 0xC0) == 0x80) {
+      // UTF-8 signs and spaces (U+0080 to U+00BF) part words.
+      i++;
+      c = ' ';
+      upper = false;
+    } else if (c == 0xC3 && i + 1 < name.size() && ((unsigned char)name[i + 1] & 0xC0) == 0x80) {
       c = (unsigned char)(0xC0 | ((unsigned char)name[++i] & 0x3F));
       upper = c <= 0xDE;
     } else if (c == 0xC5 && i + 1 < name.size() && ((unsigned char)name[i + 1] & 0xC0) == 0x80) {

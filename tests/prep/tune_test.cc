@@ -202,6 +202,7 @@ TEST(TuneWords, NamesSplitIntoWordsInSevenLanguages) {
       {"Piano LH", prep::WORDS_AGAINST},
       {"Basszus", prep::WORDS_AGAINST},
       {"Melody and chords", prep::WORDS_FOR | prep::WORDS_AGAINST},
+      {"\xC2\xABMelody\xC2\xBB", prep::WORDS_FOR},
       // Instruments whose names begin like a word of the lists.
       {"Accordion", 0},
       {"Harmonica", 0},
