@@ -24,9 +24,9 @@ NAMES = ["SINGLE", "CHORDS", "COVERAGE", "REGISTER", "RANK", "STEPS", "LEAPS", "
 # same names, so they cannot be fitted on them): a name for the tune or
 # sung lyrics add, a name against it takes away. A channel gains nothing
 # from words when fewer than half of its onsets are single notes or when
-# the music alone gives it log-odds under NEED_MUSIC (a chance under 5%):
+# the music alone gives it log-odds under NEED_MUSIC (a chance under 1%):
 # there the music clearly disagrees.
-FOR_WEIGHT, AGAINST_WEIGHT, SUNG_WEIGHT, NEED_SINGLE, NEED_MUSIC = 6.0, 6.0, 6.0, 0.5, -3.0
+FOR_WEIGHT, AGAINST_WEIGHT, SUNG_WEIGHT, NEED_SINGLE, NEED_MUSIC = 6.0, 6.0, 6.0, 0.5, -5.0
 WORDS_FOR, WORDS_AGAINST, WORDS_SUNG = 1, 2, 4
 
 

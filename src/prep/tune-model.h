@@ -21,7 +21,7 @@ const double FOR_WEIGHT = 6;
 const double AGAINST_WEIGHT = 6;
 const double SUNG_WEIGHT = 6;
 const double WORDS_NEED_SINGLE = 0.5;
-const double WORDS_NEED_MUSIC = -3;
+const double WORDS_NEED_MUSIC = -5;
 
 }  // namespace tune_model
 }  // namespace prep
