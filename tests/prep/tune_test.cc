@@ -129,7 +129,7 @@ TEST(TunePick, NamesForTheTuneInSeveralLanguagesDecideBetweenLikeLines) {
       "Melody", "Lead", "Solo", "Vocals", "Voice", "Theme", "Right hand",    // English
       "Melodie", "Gesang", "Singstimme", "Rechte Hand",                      // German
       "M\xC3\xA9lodie", "M\xE9lodie", "Voix", "Chant", "Main droite",        // French
-      "Melod\xC3\xAD" "a", "Voz", "Mano derecha",                               // Spanish
+      "Melod\303\255a", "Voz", "Mano derecha",                               // Spanish
       "Melodia", "Voce", "Mano destra",                                      // Italian
       "Dallam", "\xC3\x89nek", "Sz\xC3\xB3l\xC3\xB3", "Jobb k\xC3\xA9z",     // Hungarian
       "Zang", "Stem", "Rechterhand",                                         // Dutch
@@ -142,7 +142,7 @@ TEST(TunePick, NamesForTheTuneInSeveralLanguagesDecideBetweenLikeLines) {
 TEST(TunePick, ANameForTheAccompanimentTakesAChannelOut) {
   const char *const names[] = {"Chords", "Backing", "Bass", "Strings", "Pad", "Harmony",
                                "Accompaniment", "Left hand", "Begleitung", "Akkorde",
-                               "Accompagnement", "Acompa\xC3\xB1""amiento", "Accordi",
+                               "Accompagnement", "Acompa\303\261amiento", "Accordi",
                                "K\xC3\xADs\xC3\xA9ret", "Begeleiding", "RhythmGuitar",
                                "arpeggio_up"};
   for (const char *name : names)
