@@ -28,6 +28,7 @@ struct ChannelInfo {
   int shift = 0;            // the shift its line would get
   size_t in_range = 0;      // its notes inside the table after the shift
   int tune = -1;            // its tune score, 0 to 100; -1 for channel 10
+                            // and for no notes in the window
 };
 
 // The notes of one channel inside pair_notes' order.
