@@ -19,7 +19,7 @@ import tune_data  # noqa: E402
 
 NAMES = ["SINGLE", "CHORDS", "COVERAGE", "REGISTER", "RANK", "STEPS", "LEAPS", "REPEATS",
          "PATTERN", "RHYTHM", "LEGATO", "LOUDNESS", "DENSITY", "BUSY", "LEAD", "BASS", "PAD",
-         "GUITAR"]
+         "GUITAR", "EFFECTS"]
 # The words' weights in log-odds, set by hand (the labels come from the
 # same names, so they cannot be fitted on them): a name for the tune or
 # sung lyrics add, a name against it takes away. A channel gains nothing
@@ -45,12 +45,13 @@ def measure(tool, files):
 # notes, sounds through much of the piece, lies high against the others,
 # moves by steps more than leaps, repeats short patterns less than an
 # arpeggio or a strum, varies its rhythm, is played a little louder, and is
-# rarely a bass, a pad or a comping guitar. The fit pulls the weights from
+# rarely a bass, a pad or a comping guitar, and hardly ever a woodblock
+# or a sound effect. The fit pulls the weights from
 # here towards what the labelled files show, as far as the
 # cross-validated penalty lets it: with a few dozen files, the prior
 # keeps the model from learning one source's habits.
 PRIOR = np.array([1.0, -1.0, 0.3, 0.6, 0.6, 0.5, -0.4, 0.0, -0.5, -0.3, 0.0, 0.3, 0.0, 0.3,
-                  0.5, -1.0, -0.5, -0.3])
+                  0.5, -1.0, -0.5, -0.3, -1.5])
 PRIOR_BIAS = -1.5
 
 

@@ -129,10 +129,12 @@ void set_family(int program, double *f) {
   bool bass = (p >= 32 && p <= 39) || p == 43 || p == 58;
   bool pad = (p >= 48 && p <= 51) || (p >= 88 && p <= 95) || p == 44 || p == 61;
   bool guitar = p >= 24 && p <= 31;
+  bool effects = p >= 112 && p != 114;
   f[F_LEAD] = lead;
   f[F_BASS] = bass;
   f[F_PAD] = pad;
   f[F_GUITAR] = guitar;
+  f[F_EFFECTS] = effects;
 }
 
 void measure_onsets(const Note *first, const Note *last, const Window &window, double *f,

@@ -47,6 +47,7 @@ enum TuneFeature : int {
   F_BASS,        // program: a bass
   F_PAD,         // program: pad, ensemble strings, choir
   F_GUITAR,      // program: a guitar
+  F_EFFECTS,     // program: percussive or a sound effect (not steel drums)
   TUNE_FEATURES
 };
 
