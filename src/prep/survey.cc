@@ -92,10 +92,6 @@ std::vector<ChannelInfo> survey(const Song &song, const std::vector<Note> &notes
     info.tracks = track_names(song, span);
     Line line = extract_line(span.first, span.last, window);
     info.line_notes = line.notes.size();
-    long long sum = 0;
-    for (const LineNote &n : line.notes)
-      sum += n.key;
-    info.line_mean = line.notes.empty() ? 0.0 : (double)sum / (double)line.notes.size();
     info.shift = shift != nullptr ? *shift : auto_shift(line.notes);
     for (const Note *n = span.first; n != span.last; n++)
       info.in_range += n->key + info.shift >= LOWEST_KEY && n->key + info.shift <= HIGHEST_KEY;

@@ -24,7 +24,6 @@ struct ChannelInfo {
   int program = -1;         // its first program change, -1 if none
   std::string tracks;       // names of the tracks its notes are in
   size_t line_notes = 0;    // notes of its line in the window
-  double line_mean = 0.0;   // the line's average key
   int shift = 0;            // the shift its line would get
   size_t in_range = 0;      // its notes inside the table after the shift
   int tune = -1;            // its tune score, 0 to 100; -1 for channel 10
