@@ -8,7 +8,7 @@
   // A note of the roll: seven numbers (binding.cc's roll_bytes).
   const START = 0, END = 1, KEY = 2, PLAYED = 3, LINE_END = 4, STATE = 5, TARGET = 6, FIELDS = 7;
   const OUTSIDE = 0, LEFT_OUT = 1, KEPT = 2, FOLDED = 3, DROPPED = 4, THINNED = 5;
-  const NUMERIC = [0, 1, 2, 5, 6];  // the table's columns aligned right
+  const NUMERIC = [0, 1, 2, 5, 6, 7];  // the table's columns aligned right
   const GUTTER = 44, AXIS = 22;     // the roll's margins in pixels
   // Chromium gives up on downloads of a blob much past 500 MB.
   const LARGEST_DOWNLOAD = 500e6;
@@ -164,6 +164,7 @@
     table.headings.forEach((h, i) => tr.appendChild(cell('th', h, NUMERIC.includes(i) ? 'num' : '')));
     head.appendChild(tr);
     const current = taken();
+    const instrument = table.headings.indexOf('instrument');
     for (const row of table.rows) {
       const r = document.createElement('tr');
       r.dataset.channel = row.channel;
@@ -180,7 +181,7 @@
       rows.appendChild(r);
       const option = document.createElement('option');
       option.value = String(row.channel);
-      option.textContent = row.channel + (row.channel === table.pick ? ' (auto) ' : ' ') + row.cells[7];
+      option.textContent = row.channel + (row.channel === table.pick ? ' (auto) ' : ' ') + row.cells[instrument];
       option.selected = current.length === 1 && row.channel === current[0];
       select.appendChild(option);
       if (String(row.channel) === focused) r.focus({ preventScroll: true });

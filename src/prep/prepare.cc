@@ -126,12 +126,9 @@ Listed list_channels(const Loaded &l, const Settings &settings) {
   int fixed = settings.auto_transpose ? 0 : settings.transpose;
   r.channels =
       survey(l.read.song, l.notes, settings.window, settings.auto_transpose ? nullptr : &fixed);
-  // The pick is made at the shift prepare() makes it at: with a fixed
-  // transpose that is the survey above; with auto, shift 0.
+  // The tune scores, and so the pick, do not depend on the shift.
   if (settings.channels.empty())
-    r.pick = auto_channel(settings.auto_transpose
-                              ? survey(l.read.song, l.notes, settings.window, &fixed)
-                              : r.channels);
+    r.pick = auto_channel(r.channels);
   if (settings.channels.size() > 1)
     r.taken = settings.channels;
   r.table = list_table(r.channels, r.pick, r.taken);

@@ -49,7 +49,7 @@ unsigned data_bytes(uint8_t status) {
 void read_track(Cursor c, uint16_t track, uint64_t base, Song &song) {
   uint64_t tick = base;
   uint8_t running = 0;
-  std::string name;
+  std::string name, instrument;
   bool ended = false;
   while (!c.at_end()) {
     uint32_t delta;
@@ -87,6 +87,10 @@ void read_track(Cursor c, uint16_t track, uint64_t base, Song &song) {
         song.tempos.push_back({tick, (uint32_t)c.p[0] << 16 | (uint32_t)c.p[1] << 8 | c.p[2]});
       else if (type == 0x03 && name.empty())
         name.assign((const char *)c.p, len);
+      else if (type == 0x04 && instrument.empty())
+        instrument.assign((const char *)c.p, len);
+      else if (type == 0x05 || (type == 0x01 && len > 0 && c.p[0] != '@'))
+        song.lyrics.push_back(tick);
       c.p += len;
       continue;
     }
@@ -124,6 +128,7 @@ void read_track(Cursor c, uint16_t track, uint64_t base, Song &song) {
   if (!ended)
     song.damage |= DAMAGE_NO_END_OF_TRACK;
   song.track_names.push_back(name);
+  song.track_instruments.push_back(instrument);
   song.track_ends.push_back(tick);
 }
 

@@ -1,5 +1,6 @@
 // The standard MIDI file reader: bytes in, the events this program uses out
-// (notes, program changes, tempo changes, track names), each with its
+// (notes, program changes, tempo changes, track and instrument names, the
+// ticks of lyrics), each with its
 // absolute tick. Damage is read past as far as the data allows and noted
 // by kind.
 #ifndef MIDIBAS_PREP_SMF_H
@@ -43,6 +44,11 @@ struct Song {
   std::vector<ChannelEvent> events;   // track by track, each in order
   std::vector<TempoChange> tempos;    // in file order
   std::vector<std::string> track_names;  // one per track read ("" if none)
+  std::vector<std::string> track_instruments;  // each track's first
+                                               // instrument name, or ""
+  std::vector<uint64_t> lyrics;  // the tick of every lyric (FF 05) and of
+                                 // every text event (FF 01) not starting
+                                 // with '@', in file order
   std::vector<uint64_t> track_ends;      // each track's last tick
   unsigned damage = 0;           // Damage bits
 };

@@ -4,6 +4,7 @@
 
 #include "names.h"
 #include "pitch.h"
+#include "tune.h"
 
 namespace prep {
 
@@ -75,6 +76,7 @@ std::vector<ChannelInfo> survey(const Song &song, const std::vector<Note> &notes
                                 const Window &window, const int *shift) {
   std::vector<ChannelInfo> out;
   std::vector<int> programs = first_programs(song);
+  std::vector<TuneChannel> tunes;
   for (int ch = 1; ch <= 16; ch++) {
     Span span = channel_notes(notes, ch);
     if (span.first == span.last)
@@ -90,40 +92,34 @@ std::vector<ChannelInfo> survey(const Song &song, const std::vector<Note> &notes
     info.tracks = track_names(song, span);
     Line line = extract_line(span.first, span.last, window);
     info.line_notes = line.notes.size();
-    long long sum = 0;
-    for (const LineNote &n : line.notes)
-      sum += n.key;
-    info.line_mean = line.notes.empty() ? 0.0 : (double)sum / (double)line.notes.size();
     info.shift = shift != nullptr ? *shift : auto_shift(line.notes);
     for (const Note *n = span.first; n != span.last; n++)
       info.in_range += n->key + info.shift >= LOWEST_KEY && n->key + info.shift <= HIGHEST_KEY;
+    if (ch != DRUMS && !line.notes.empty())
+      tunes.push_back(measure_channel(ch, span.first, span.last, line, window, info.program));
     out.push_back(info);
   }
+  score_channels(tunes, song, notes, window);
+  size_t next = 0;
+  for (ChannelInfo &info : out)
+    if (next < tunes.size() && tunes[next].channel == info.channel)
+      info.tune = tunes[next++].score;
   return out;
 }
 
 int auto_channel(const std::vector<ChannelInfo> &channels) {
-  size_t busiest = 0;
+  int pick = 0, best = -1;
   for (const ChannelInfo &c : channels)
-    if (c.channel != DRUMS)
-      busiest = std::max(busiest, c.line_notes);
-  if (busiest == 0)
-    return 0;
-  int pick = 0;
-  double best = 0.0;
-  for (const ChannelInfo &c : channels) {
-    if (c.channel == DRUMS || c.line_notes == 0 || c.line_notes * 4 < busiest)
-      continue;
-    if (pick == 0 || c.line_mean > best) {
+    if (c.channel != DRUMS && c.tune > best) {
       pick = c.channel;
-      best = c.line_mean;
+      best = c.tune;
     }
-  }
   return pick;
 }
 
 std::vector<std::string> table_headings() {
-  return {"ch", "notes", "line", "low", "high", "shift", "in range", "instrument", "tracks"};
+  return {"ch", "notes", "line", "low", "high", "shift", "in range", "tune", "instrument",
+          "tracks"};
 }
 
 std::vector<std::string> table_cells(const ChannelInfo &c) {
@@ -132,7 +128,8 @@ std::vector<std::string> table_cells(const ChannelInfo &c) {
   std::string shift = c.shift > 0 ? "+" + std::to_string(c.shift) : std::to_string(c.shift);
   return {std::to_string(c.channel), std::to_string(c.notes), std::to_string(c.line_notes),
           note_name(c.lowest),       note_name(c.highest),    shift,
-          std::to_string(c.in_range), instrument,             c.tracks};
+          std::to_string(c.in_range), c.tune < 0 ? "-" : std::to_string(c.tune),
+          instrument,                c.tracks};
 }
 
 namespace {
@@ -142,7 +139,7 @@ std::string table_line(const std::vector<std::string> &cells, const char *mark) 
   std::string row = mark + pad_left(cells[0], 2) + pad_left(cells[1], 7) +
                     pad_left(cells[2], 7) + "  " + pad_right(cells[3], 6) +
                     pad_right(cells[4], 6) + pad_left(cells[5], 5) + pad_left(cells[6], 10) +
-                    "  " + pad_right(cells[7], 27) + cells[8];
+                    pad_left(cells[7], 6) + "  " + pad_right(cells[8], 27) + cells[9];
   while (!row.empty() && row.back() == ' ')
     row.pop_back();
   return row + "\r\n";

@@ -1,7 +1,8 @@
 // The channel survey: what each channel holds, for --list and for the
-// automatic pick. The pick: among the channels other than 10 whose line
-// has at least a quarter of the notes of the busiest such line, the one
-// whose line lies highest on average; ties go to the lower channel.
+// automatic pick. Every channel other than 10 gets a tune score, 0 to 100
+// (tune.h: how much its music, and the words of its tracks, make it the
+// line a listener calls the melody); the pick is the highest score, ties
+// to the lower channel.
 #ifndef MIDIBAS_PREP_SURVEY_H
 #define MIDIBAS_PREP_SURVEY_H
 
@@ -23,9 +24,10 @@ struct ChannelInfo {
   int program = -1;         // its first program change, -1 if none
   std::string tracks;       // names of the tracks its notes are in
   size_t line_notes = 0;    // notes of its line in the window
-  double line_mean = 0.0;   // the line's average key
   int shift = 0;            // the shift its line would get
   size_t in_range = 0;      // its notes inside the table after the shift
+  int tune = -1;            // its tune score, 0 to 100; -1 for channel 10
+                            // and for no notes in the window
 };
 
 // The notes of one channel inside pair_notes' order.

@@ -233,10 +233,10 @@ TEST_F(Prep, ListShowsChannelsAndThePick) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
-            crlf({"  ch  notes   line  low   high  shift  in range  instrument                 tracks",
-                  "*  1      9      6  G2    D7      -12         9  Flute                      Lead",
-                  "   2      6      6  C1    F1        0         6  Electric Bass (finger)     Bass",
-                  "  10     40     40  A4    A4        0        40  (drums)",
+            crlf({"  ch  notes   line  low   high  shift  in range  tune  instrument                 tracks",
+                  "*  1      9      6  G2    D7      -12         9   100  Flute                      Lead",
+                  "   2      6      6  C1    F1        0         6     0  Electric Bass (finger)     Bass",
+                  "  10     40     40  A4    A4        0        40     -  (drums)",
                   "* the channel --channel auto takes"}));
   EXPECT_TRUE(files() == std::vector<std::string>{"song.mid"});
 }
@@ -601,7 +601,7 @@ TEST_F(Prep, HelpAndVersion) {
   Result h = prep({"--help"});
   EXPECT_EQ(h.status, 0);
   EXPECT_EQ(h.out.rfind("Usage: midibas-prep [OPTIONS] INPUT [OUTPUT]\r\n", 0), 0u);
-  EXPECT_NE(h.out.find("auto channel: among channels other than 10"), std::string::npos);
+  EXPECT_NE(h.out.find("auto channel: the highest tune score, ties to the lower channel"), std::string::npos);
   // Every line ends CR LF and no line is wider than 80 columns.
   size_t from = 0, end;
   while ((end = h.out.find('\n', from)) != std::string::npos) {

@@ -68,6 +68,21 @@ TEST(Reader, TempoMapOfTrackOneTimesEveryTrackEvenMidNote) {
   EXPECT_EQ(r.r.song.track_names, (std::vector<std::string>{"", "Tune"}));
 }
 
+TEST(Reader, InstrumentNamesAndTheTicksOfLyricsAreKept) {
+  // A karaoke file's header texts start with '@'; its words are text
+  // events, others' lyric events; the first instrument name counts.
+  Track words, lead;
+  words.meta(0, 0x01, "@KMIDI KARAOKE FILE").meta(0, 0x01, "@TSong").meta(96, 0x01, "Twin");
+  words.meta(48, 0x01, "kle").meta(0, 0x01, "").end();
+  lead.name("Lead").meta(0, 0x04, "Flute").meta(0, 0x04, "Piccolo");
+  lead.on(0, 1, 60).meta(0, 0x05, "la").off(96, 1, 60).meta(0, 0x05, "da").end();
+  Read r = read(smfb::file(1, 96, {words, lead}));
+  ASSERT_TRUE(r.r.ok);
+  EXPECT_EQ(r.r.song.track_names, (std::vector<std::string>{"", "Lead"}));
+  EXPECT_EQ(r.r.song.track_instruments, (std::vector<std::string>{"", "Flute"}));
+  EXPECT_EQ(r.r.song.lyrics, (std::vector<uint64_t>{96, 144, 0, 96}));
+}
+
 TEST(Reader, FormatTwoTracksFollowOneAnother) {
   Track a, b;
   a.on(0, 1, 60).off(480, 1, 60).end(480);

@@ -1,0 +1,240 @@
+// The tune score, judged by the channel the automatic pick takes on small
+// generated files, each built to show one cue: the melody is known because
+// the file was written around it. Where a cue is a word or lyrics, the same
+// music without it is picked the other way first, so the cue is what
+// decides.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "prepare.h"
+#include "smf_build.h"
+#include "tune.h"
+
+namespace {
+
+using smfb::Track;
+
+const int Q = 480;  // ticks a quarter
+
+// A key and a length in ticks; key 0 is a rest.
+struct Step {
+  int key;
+  uint32_t ticks;
+};
+
+// A tune of steps and small leaps with rests and varied lengths, around
+// middle C, 64 notes: four phrases of "Ode to Joy" played through twice.
+std::vector<Step> tune_steps(int transpose = 0) {
+  const int k[] = {64, 64, 65, 67, 67, 65, 64, 62, 60, 60, 62, 64, 64, 62, 62, 0,
+                   64, 64, 65, 67, 67, 65, 64, 62, 60, 60, 62, 64, 62, 60, 60, 0,
+                   62, 62, 64, 60, 62, 64, 65, 64, 60, 62, 64, 65, 64, 62, 60, 62};
+  const uint32_t d[] = {Q, Q, Q, Q, Q, Q, Q, Q, Q, Q, Q, Q, Q * 3 / 2, Q / 2, Q, Q,
+                        Q, Q, Q, Q, Q, Q, Q, Q, Q, Q, Q, Q, Q * 3 / 2, Q / 2, Q, Q,
+                        Q, Q, Q, Q, Q, Q / 2, Q / 2, Q, Q, Q, Q / 2, Q / 2, Q, Q, Q, Q};
+  std::vector<Step> s;
+  for (int round = 0; round < 2; round++)
+    for (size_t i = 0; i < sizeof k / sizeof *k; i++)
+      s.push_back({k[i] == 0 ? 0 : k[i] + transpose, d[i]});
+  return s;
+}
+
+uint32_t length(const std::vector<Step> &steps) {
+  uint32_t t = 0;
+  for (const Step &s : steps)
+    t += s.ticks;
+  return t;
+}
+
+// One track playing `steps` on a channel, each note held 9/10 of its
+// length; `chord` adds notes a third and a fifth above at each onset.
+Track line_track(const std::string &name, int ch, int program, const std::vector<Step> &steps,
+                 bool chord = false) {
+  Track t;
+  if (!name.empty())
+    t.name(name);
+  t.program(0, ch, program);
+  uint32_t rest = 0;
+  for (const Step &s : steps) {
+    if (s.key == 0) {
+      rest += s.ticks;
+      continue;
+    }
+    uint32_t held = s.ticks * 9 / 10;
+    t.on(rest, ch, s.key);
+    if (chord)
+      t.on(0, ch, s.key - 4).on(0, ch, s.key - 7);
+    t.off(held, ch, s.key);
+    if (chord)
+      t.off(0, ch, s.key - 4).off(0, ch, s.key - 7);
+    rest = s.ticks - held;
+  }
+  return t.end();
+}
+
+// Repeats a short figure of eighths (an arpeggio) for `ticks`.
+std::vector<Step> figure(const std::vector<int> &keys, uint32_t each, uint32_t ticks) {
+  std::vector<Step> s;
+  for (uint32_t t = 0; t < ticks; t += each)
+    s.push_back({keys[s.size() % keys.size()], each});
+  return s;
+}
+
+int pick(const std::vector<Track> &tracks) {
+  Track conductor;
+  conductor.tempo(0, 500000).end();
+  std::vector<Track> all{conductor};
+  all.insert(all.end(), tracks.begin(), tracks.end());
+  prep::Listed l = prep::list_channels(smfb::file(1, Q, all), prep::Settings());
+  EXPECT_TRUE(l.ok) << l.error;
+  return l.pick;
+}
+
+TEST(TunePick, TheMelodyUnderAHigherArpeggio) {
+  std::vector<Step> melody = tune_steps();
+  // Piano arpeggios an octave and more above it, twice as many notes.
+  std::vector<Step> arpeggio = figure({72, 76, 79, 84}, Q / 2, length(melody));
+  EXPECT_EQ(pick({line_track("", 1, 0, arpeggio), line_track("", 2, 0, melody)}), 2);
+  EXPECT_EQ(pick({line_track("", 1, 0, melody), line_track("", 2, 0, arpeggio)}), 1);
+}
+
+TEST(TunePick, ASparseLineAgainstStrummedChords) {
+  // A line of half and whole notes, and a guitar strumming four-note
+  // chords on every eighth above it.
+  std::vector<Step> sparse;
+  const int keys[] = {60, 62, 64, 0, 65, 64, 62, 0, 60, 64, 67, 65, 64, 62, 60, 0};
+  for (int round = 0; round < 2; round++)
+    for (int i = 0; i < 16; i++)
+      sparse.push_back({keys[i], (uint32_t)(i % 3 == 0 ? 4 * Q : 2 * Q)});
+  Track strum;
+  strum.program(0, 1, 25);
+  for (uint32_t t = 0; t < length(sparse); t += Q / 2) {
+    strum.on(t == 0 ? 0 : 10, 1, 76).on(0, 1, 71).on(0, 1, 67).on(0, 1, 64);
+    strum.off(Q / 2 - 10, 1, 76).off(0, 1, 71).off(0, 1, 67).off(0, 1, 64);
+  }
+  strum.end();
+  EXPECT_EQ(pick({strum, line_track("", 2, 73, sparse)}), 2);
+}
+
+// Two plain lines a sixth apart, alike in all but register and
+// instrument: the higher one, a flute, is what the music alone picks.
+std::vector<Track> twins(const std::string &lower_name, const std::string &higher_name) {
+  return {line_track(lower_name, 1, 0, tune_steps()), line_track(higher_name, 2, 73, tune_steps(9))};
+}
+
+TEST(TunePick, NamesForTheTuneInSeveralLanguagesDecideBetweenLikeLines) {
+  ASSERT_EQ(pick(twins("Track 1", "Track 2")), 2);
+  const char *const names[] = {
+      "Melody", "Lead", "Solo", "Vocals", "Voice", "Theme", "Right hand",    // English
+      "Melodie", "Gesang", "Singstimme", "Rechte Hand",                      // German
+      "M\xC3\xA9lodie", "M\xE9lodie", "Voix", "Chant", "Main droite",        // French
+      "Melod\303\255a", "Voz", "Mano derecha",                               // Spanish
+      "Melodia", "Voce", "Mano destra",                                      // Italian
+      "Dallam", "\xC3\x89nek", "Sz\xC3\xB3l\xC3\xB3", "Jobb k\xC3\xA9z",     // Hungarian
+      "Zang", "Stem", "Rechterhand",                                         // Dutch
+      "PianoRightHand", "lead_synth", "MELODY_2", "TrumpetSolo",             // split first
+  };
+  for (const char *name : names)
+    EXPECT_EQ(pick(twins(name, "Track 2")), 1) << name;
+}
+
+TEST(TunePick, ANameForTheAccompanimentTakesAChannelOut) {
+  const char *const names[] = {"Chords", "Backing", "Bass", "Strings", "Pad", "Harmony",
+                               "Accompaniment", "Left hand", "Begleitung", "Akkorde",
+                               "Accompagnement", "Acompa\303\261amiento", "Accordi",
+                               "K\xC3\xADs\xC3\xA9ret", "Begeleiding", "RhythmGuitar",
+                               "arpeggio_up"};
+  for (const char *name : names)
+    EXPECT_EQ(pick(twins("Track 1", name)), 1) << name;
+}
+
+TEST(TunePick, LyricsOnAChannelsNotesMarkTheSungLine) {
+  std::vector<Track> tracks = twins("", "");
+  ASSERT_EQ(pick(tracks), 2);
+  // A syllable on every note start of the lower line, in a track of its
+  // own as karaoke files keep them.
+  Track words;
+  uint32_t rest = 0;
+  for (const Step &s : tune_steps()) {
+    if (s.key != 0) {
+      words.meta(rest, 0x05, "la");
+      rest = 0;
+    }
+    rest += s.ticks;
+  }
+  tracks.push_back(words.end());
+  EXPECT_EQ(pick(tracks), 1);
+}
+
+TEST(TunePick, ATrackNamedMelodyThatPlaysChordsIsNotTheTune) {
+  // Block chords on every half note, C, F and G major in turn, above the
+  // tune, on a track named "Melody" (where the old rule looked too).
+  Track chords;
+  chords.name("Melody").program(0, 1, 0);
+  const int roots[] = {72, 77, 79, 72};
+  for (uint32_t t = 0, i = 0; t < length(tune_steps()); t += 2 * Q, i++) {
+    int r = roots[i % 4];
+    chords.on(t == 0 ? 0 : 20, 1, r).on(0, 1, r + 4).on(0, 1, r + 7);
+    chords.off(2 * Q - 20, 1, r).off(0, 1, r + 4).off(0, 1, r + 7);
+  }
+  chords.end();
+  EXPECT_EQ(pick({chords, line_track("", 2, 0, tune_steps())}), 2);
+  // The same name on a line of single notes is the tune.
+  EXPECT_EQ(pick({line_track("Melody", 1, 0, tune_steps()), line_track("", 2, 73, tune_steps(9))}), 1);
+}
+
+TEST(TuneWords, NamesSplitIntoWordsInSevenLanguages) {
+  struct Case {
+    const char *name;
+    unsigned words;
+  } cases[] = {
+      {"Melody", prep::WORDS_FOR},
+      {"LeadVox", prep::WORDS_FOR},
+      {"lead_vocal", prep::WORDS_FOR},
+      {"RIGHT HAND", prep::WORDS_FOR},
+      {"Piano RH", prep::WORDS_FOR},
+      {"Hauptstimme", prep::WORDS_FOR},
+      {"Jobb k\xC3\xA9z", prep::WORDS_FOR},
+      {"Chords", prep::WORDS_AGAINST},
+      {"BassLine", prep::WORDS_AGAINST},
+      {"string_pad", prep::WORDS_AGAINST},
+      {"Piano LH", prep::WORDS_AGAINST},
+      {"Basszus", prep::WORDS_AGAINST},
+      {"Melody and chords", prep::WORDS_FOR | prep::WORDS_AGAINST},
+      {"\xC2\xABMelody\xC2\xBB", prep::WORDS_FOR},
+      // Instruments whose names begin like a word of the lists.
+      {"Accordion", 0},
+      {"Harmonica", 0},
+      {"Bassoon", 0},
+      {"Leader", 0},
+      {"Track 3", 0},
+      {"", 0},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(prep::name_words(c.name), c.words) << c.name;
+}
+
+TEST(TuneScore, EveryChannelButTheDrumsScoresFrom0To100) {
+  Track drums;
+  for (int i = 0; i < 64; i++)
+    drums.on(0, 10, 36 + i % 3 * 4).off(Q / 2, 10, 36 + i % 3 * 4);
+  Track conductor;
+  conductor.tempo(0, 500000).end();
+  std::vector<Track> all{conductor, line_track("", 1, 0, tune_steps()),
+                         line_track("", 3, 33, tune_steps(-24)), drums.end()};
+  prep::Listed l = prep::list_channels(smfb::file(1, Q, all), prep::Settings());
+  ASSERT_TRUE(l.ok);
+  ASSERT_EQ(l.channels.size(), 3u);
+  for (const prep::ChannelInfo &c : l.channels) {
+    if (c.channel == 10) {
+      EXPECT_EQ(c.tune, -1);
+    } else {
+      EXPECT_GE(c.tune, 0);
+      EXPECT_LE(c.tune, 100);
+    }
+  }
+  EXPECT_EQ(l.pick, 1);
+}
+
+}  // namespace
