@@ -184,9 +184,14 @@ void BlockReader::end_block() {
   start_search();
   if (bits_.size() < 48)
     return;
-  current_.end = seconds(boundary_);
   current_.clipped = finder_.clipped() - run_clipped_;
-  read_sectors(bits_, bit_times_, rate_, &current_, &scratch_);
+  size_t end = read_sectors(bits_, bit_times_, rate_, &current_, &scratch_);
+  // What follows the last sector is no longer the block's: its closing
+  // leader cycles, then silence or noise.
+  current_.end = seconds(end < bit_times_.size() ? bit_times_[end] : boundary_);
+  std::vector<Dropout> &d = current_.dropouts;
+  while (!d.empty() && d.back().time >= current_.end)
+    d.pop_back();
   blocks_.push_back(std::move(current_));
   current_ = BlockRead();
 }

@@ -7,6 +7,8 @@ namespace tape {
 namespace {
 
 const double PI = 3.14159265358979323846;
+const double HIGH_PASS_HZ = 150;
+const double NOTCH_Q = 2;
 const double LOW_PASS_HZ = 5500;
 const long LOW_PASS_FROM_RATE = 18000;
 const float THRESHOLD = 0.3f;       // of the recent peak
@@ -15,67 +17,57 @@ const float FOLLOW = 0.3f;          // how fast the level follows each half cycl
 const double DECAY_SECONDS = 0.01;  // the level's fall when no crossing comes
 const float FULL_SCALE = 0.999f;
 
-size_t samples_for(long rate, double hz) {
-  long n = lround((double)rate / hz);
-  return n < 1 ? 1 : (size_t)n;
-}
-
 }  // namespace
 
-CrossingFinder::CrossingFinder(long rate) {
-  size_t n1 = samples_for(rate, 50), n2 = samples_for(rate, 60);
-  if ((n1 + n2) % 2 != 0)
-    n2++;  // a whole number of samples of delay
-  ring1_.assign(n1, 0.0f);
-  ring2_.assign(n2, 0.0f);
-  delay_.assign((n1 + n2 - 2) / 2 + 1, 0.0f);
-  if (rate >= LOW_PASS_FROM_RATE) {
-    // Butterworth, second order, by the bilinear transform.
-    double k = tan(PI * LOW_PASS_HZ / (double)rate), q = sqrt(0.5);
-    double norm = 1 / (1 + k / q + k * k);
-    b0_ = k * k * norm;
-    b1_ = 2 * b0_;
-    b2_ = b0_;
-    a1_ = 2 * (k * k - 1) * norm;
-    a2_ = (1 - k / q + k * k) * norm;
-    lp_on_ = true;
-  }
-  decay_ = (float)exp(-1.0 / (DECAY_SECONDS * (double)rate));
+CrossingFinder::Biquad CrossingFinder::high_pass(double hz, long rate) {
+  double k = tan(PI * hz / (double)rate), q = sqrt(0.5);
+  double norm = 1 / (1 + k / q + k * k);
+  Biquad f;
+  f.b0 = norm;
+  f.b1 = -2 * norm;
+  f.b2 = norm;
+  f.a1 = 2 * (k * k - 1) * norm;
+  f.a2 = (1 - k / q + k * k) * norm;
+  return f;
 }
 
-float CrossingFinder::remove_hum(float x) {
-  sum1_ += x - ring1_[at1_];
-  ring1_[at1_] = x;
-  if (++at1_ == ring1_.size())
-    at1_ = 0;
-  float m1 = (float)(sum1_ / (double)ring1_.size());
-  sum2_ += m1 - ring2_[at2_];
-  ring2_[at2_] = m1;
-  if (++at2_ == ring2_.size())
-    at2_ = 0;
-  float m2 = (float)(sum2_ / (double)ring2_.size());
-  // The sample as old as the averages' middle.
-  float old = delay_[at_delay_];
-  delay_[at_delay_] = x;
-  if (++at_delay_ == delay_.size())
-    at_delay_ = 0;
-  return old - m2;
+CrossingFinder::Biquad CrossingFinder::low_pass(double hz, long rate) {
+  double k = tan(PI * hz / (double)rate), q = sqrt(0.5);
+  double norm = 1 / (1 + k / q + k * k);
+  Biquad f;
+  f.b0 = k * k * norm;
+  f.b1 = 2 * f.b0;
+  f.b2 = f.b0;
+  f.a1 = 2 * (k * k - 1) * norm;
+  f.a2 = (1 - k / q + k * k) * norm;
+  return f;
 }
 
-float CrossingFinder::low_pass(float x) {
-  if (!lp_on_)
-    return x;
-  // Transposed direct form II.
-  double y = b0_ * x + z1_;
-  z1_ = b1_ * x - a1_ * y + z2_;
-  z2_ = b2_ * x - a2_ * y;
-  return (float)y;
+CrossingFinder::Biquad CrossingFinder::notch(double hz, double q, long rate) {
+  double k = tan(PI * hz / (double)rate);
+  double norm = 1 / (1 + k / q + k * k);
+  Biquad f;
+  f.b0 = (1 + k * k) * norm;
+  f.b1 = 2 * (k * k - 1) * norm;
+  f.b2 = f.b0;
+  f.a1 = f.b1;
+  f.a2 = (1 - k / q + k * k) * norm;
+  return f;
 }
+
+CrossingFinder::CrossingFinder(long rate)
+    : high_(high_pass(HIGH_PASS_HZ, rate)),
+      notch50_(notch(50, NOTCH_Q, rate)),
+      notch60_(notch(60, NOTCH_Q, rate)),
+      low_(low_pass(LOW_PASS_HZ, rate)),
+      low_on_(rate >= LOW_PASS_FROM_RATE),
+      decay_((float)exp(-1.0 / (DECAY_SECONDS * (double)rate))) {}
 
 bool CrossingFinder::feed(float x, Crossing *out) {
   if (x >= FULL_SCALE || x <= -FULL_SCALE)
     clipped_++;
-  float y = low_pass(remove_hum(x));
+  double filtered = notch60_(notch50_(high_(x)));
+  float y = (float)(low_on_ ? low_(filtered) : filtered);
   double n = (double)n_++;
   if (prev_ < 0 && y >= 0)
     last_up_ = n - 1 + prev_ / (prev_ - y);

@@ -2,13 +2,12 @@
 // the times where the sound crosses zero out, each with its direction and
 // the peak of the half cycle it ends.
 //
-// The sound is first freed of a DC offset and of 50 and 60 Hz hum: the
-// sum of two moving averages, a 50th and a 60th of a second long (each
-// one is blind to its mains frequency and its harmonics), is taken away
-// from the sound, delayed to match. That filter has a linear phase, so it
-// shifts no crossing against another. Above 18 kHz of sample rate a
-// gentle low-pass at 5.5 kHz takes off most of the noise the tape's tones
-// do not need.
+// The sound is first freed of a DC offset and of hum: a gentle high-pass
+// at 150 Hz, and a notch at 50 Hz and one at 60 Hz; all three are so far
+// below the tape's tones (1359 to 2577 Hz) that they shift the crossings
+// of one tone against another's by a few microseconds at most. Above
+// 18 kHz of sample rate a low-pass at 5.5 kHz takes off most of the noise
+// the tones do not need.
 //
 // A crossing is counted only once the sound has gone on to 30% of its
 // recent peak beyond zero (a Schmitt trigger whose thresholds follow the
@@ -22,7 +21,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <vector>
 
 namespace tape {
 
@@ -45,17 +43,23 @@ public:
   uint64_t clipped() const { return clipped_; }
 
 private:
-  float remove_hum(float x);
-  float low_pass(float x);
+  // A second-order filter section (transposed direct form II).
+  struct Biquad {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double z1 = 0, z2 = 0;
+    double operator()(double x) {
+      double y = b0 * x + z1;
+      z1 = b1 * x - a1 * y + z2;
+      z2 = b2 * x - a2 * y;
+      return y;
+    }
+  };
+  static Biquad high_pass(double hz, long rate);
+  static Biquad low_pass(double hz, long rate);
+  static Biquad notch(double hz, double q, long rate);
 
-  // The moving averages and the delay line (ring buffers, allocated once).
-  std::vector<float> ring1_, ring2_, delay_;
-  size_t at1_ = 0, at2_ = 0, at_delay_ = 0;
-  double sum1_ = 0, sum2_ = 0;
-
-  bool lp_on_ = false;
-  double b0_ = 0, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
-  double z1_ = 0, z2_ = 0;
+  Biquad high_, notch50_, notch60_, low_;
+  bool low_on_ = false;
 
   float decay_;
   float env_ = 0;

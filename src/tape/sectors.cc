@@ -109,7 +109,7 @@ bool block_start(const std::vector<uint8_t> &bits, bool *header, unsigned *count
   return *header ? b[5] == 1 : b[5] >= 1;
 }
 
-void read_sectors(const std::vector<uint8_t> &bits, const std::vector<double> &times, long rate,
+size_t read_sectors(const std::vector<uint8_t> &bits, const std::vector<double> &times, long rate,
                   BlockRead *b, std::string *scratch) {
   Bits in(bits, *b, scratch);
   size_t at = START_BITS;
@@ -131,6 +131,7 @@ void read_sectors(const std::vector<uint8_t> &bits, const std::vector<double> &t
     b->sectors.push_back(s);
     at = s.fault == SectorRead::GOOD || k + 1 == b->count ? end : in.find(k + 1, end, at);
   }
+  return at < in.size() ? at : in.size();
 }
 
 }  // namespace tape

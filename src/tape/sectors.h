@@ -24,8 +24,9 @@ bool block_start(const std::vector<uint8_t> &bits, bool *header, unsigned *count
 
 // The sectors of a block whose start block_start accepted, into
 // b->sectors and b->bytes; `times` holds each bit's start in samples.
-// `scratch` is working room, kept between calls.
-void read_sectors(const std::vector<uint8_t> &bits, const std::vector<double> &times, long rate,
+// `scratch` is working room, kept between calls. Returns the bit after
+// the last sector (the bits' count when it breaks off).
+size_t read_sectors(const std::vector<uint8_t> &bits, const std::vector<double> &times, long rate,
                   BlockRead *b, std::string *scratch);
 
 }  // namespace tape
