@@ -14,7 +14,9 @@ namespace {
 void say(const std::string &words) { sys::write_err("midibas-tape: " + words + "\r\n"); }
 
 // Writes one program's listing as NAME.txt; false with a message when it
-// cannot be.
+// cannot be. A file being checked is never overwritten, nor a file that
+// holds anything else than this listing (on Windows TVCSOUND.txt is the
+// listing tvcsound.txt itself, the one to compare with).
 bool write_listing(const Options &o, const std::string &file, const FoundProgram &p,
                    std::vector<std::string> *written) {
   const std::string out = p.name + ".txt";
@@ -30,7 +32,14 @@ bool write_listing(const Options &o, const std::string &file, const FoundProgram
           " is not written");
       return false;
     }
-  sys::Status s = sys::write_file_whole(out, list_stored(p.program));
+  const std::string text = list_stored(p.program);
+  std::string existing;
+  if (sys::read_file(out, &existing).ok && existing != text) {
+    say(out + " holds something else; the listing of " + p.name + " from " + file +
+        " is not written");
+    return false;
+  }
+  sys::Status s = sys::write_file_whole(out, text);
   if (!s.ok) {
     say("cannot write " + out + ": " + s.why);
     return false;
