@@ -18,6 +18,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crossings.h"
@@ -66,7 +67,8 @@ public:
   // The end of the recording: a block under way ends there.
   void finish();
 
-  const std::vector<BlockRead> &blocks() const { return blocks_; }
+  // The blocks read, handed over (once finished).
+  std::vector<BlockRead> take_blocks() { return std::move(blocks_); }
 
 private:
   enum State { SEARCH, LEADER, BLOCK };

@@ -5,6 +5,7 @@
 
 #include "blockread.h"
 #include "cas.h"
+#include "cli.h"
 #include "stored.h"
 #include "tape.h"
 #include "wavein.h"
@@ -283,7 +284,7 @@ ChannelRead read_channel(const WavIn &w, unsigned channel) {
   for_each_sample(w, channel, [&reader](float x) { reader.feed(x); });
   reader.finish();
   ChannelRead c;
-  c.blocks = reader.blocks();
+  c.blocks = reader.take_blocks();
   for (const Pair &p : pair_blocks(c.blocks)) {
     c.whole += p.header != nullptr && p.header->whole() && p.data != nullptr && p.data->whole();
     c.sectors += good_sectors(p.header) + good_sectors(p.data);
@@ -343,7 +344,14 @@ std::string clock_text(double seconds) {
 }
 
 FileCheck check_file(const std::string &file_name, const std::string &bytes) {
-  return looks_like_wav(bytes) ? check_wav(file_name, bytes) : check_cas(file_name, bytes);
+  // A file named .wav is a recording, even when it is no WAV file.
+  cli::NameParts parts = cli::name_parts(file_name);
+  std::string extension =
+      parts.dot == std::string::npos ? std::string() : file_name.substr(parts.dot);
+  for (char &c : extension)
+    c = c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+  bool wav = looks_like_wav(bytes) || extension == ".wav";
+  return wav ? check_wav(file_name, bytes) : check_cas(file_name, bytes);
 }
 
 }  // namespace tape

@@ -507,6 +507,11 @@ TEST_F(Check, RefusesWhatItCannotReadOrWrite) {
   r = tape({"--check", "odd.wav"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "odd.wav: cannot be read: its samples of 12 bits cannot be read\r\n");
+  // A file named .wav is a recording, also when it is none.
+  put("raw.WAV", std::string(1000, '\x11'));
+  r = tape({"--check", "raw.WAV"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "raw.WAV: cannot be read: not a WAV file\r\n");
 
   // The listing would overwrite a file being checked: TUNE.txt is a tape
   // file named TUNE.
