@@ -493,6 +493,33 @@ TEST_F(Check, DamagedRecordings) {
   }
 }
 
+// A dropout of 2 ms (four cycles) anywhere in the data block, from its
+// start near 9.34 s to its end near 13 s: never read as good, and it costs
+// the one sector it falls in (none of these lies on a sector's edge).
+TEST_F(Check, EveryDropoutIsCaught) {
+  write_tape(HUNDRED);
+  const std::string wav = get("tune.wav");
+  std::vector<std::string> args = {"--check"};
+  for (int k = 0; k < 12; k++) {
+    std::string damaged = wav;
+    size_t at = (size_t)((9.4 + 0.3 * k) * 44100);
+    damaged.replace(44 + 2 * at, 2 * 88, 2 * 88, '\0');
+    std::string name = "drop" + std::to_string(k) + ".wav";
+    put(name, damaged);
+    args.push_back(name);
+  }
+  Result r = tape(args);
+  EXPECT_EQ(r.status, 1);
+  std::vector<Program> found = programs(r.out);
+  ASSERT_EQ(found.size(), 12u) << r.out;
+  for (const Program &p : found) {
+    EXPECT_FALSE(p.whole) << p.file;
+    EXPECT_EQ(p.sectors, 4u);
+    EXPECT_EQ(p.read + 1, p.sectors) << r.out;
+    EXPECT_NE(r.out.find(p.file + ": TUNE: the sound drops out at "), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(Check, RefusesWhatItCannotReadOrWrite) {
   write_tape(HUNDRED);
   Result r = tape({"--check", "none.wav", "tune.cas"});
