@@ -149,8 +149,12 @@ void block_faults(const BlockRead &b, const std::string &label, std::vector<std:
       std::string which = last == k ? std::string(kind) + " sector " + std::to_string(s.number)
                                     : std::string(kind) + " sectors " + std::to_string(s.number) +
                                           " to " + std::to_string(b.sectors[last].number);
+      bool dropout = false;
+      for (const Dropout &d : b.dropouts)
+        dropout = dropout || d.time >= s.time;
       out->push_back(label + ": " + which + " from " + clock_text(s.time) +
-                     ": not read, the block breaks off");
+                     (dropout ? ": not read whole, bits lost where the sound drops out"
+                              : ": not read, the block breaks off"));
       k = last;
       continue;
     }
@@ -237,7 +241,8 @@ ProgramReport report_program(const std::string &file, const Pair &p) {
   }
 
   size_t bytes = h.ok ? h.length : data_whole ? p.data->bytes.size() : 0;
-  std::string words = label + " at " + clock_text(first->start) + ": " +
+  std::string words = file + ": " + (h.ok ? h.name : std::string("a program")) + " at " +
+                      clock_text(first->start) + ": " +
                       (h.ok || data_whole ? plural(bytes, "byte", "bytes") : "size unknown");
   if (h.autorun)
     words += ", starts by itself";

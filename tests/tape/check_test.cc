@@ -102,6 +102,26 @@ int16_t sample(const std::string &wav, size_t n) {
   return (int16_t)((unsigned char)wav[44 + 2 * n] | (unsigned char)wav[45 + 2 * n] << 8);
 }
 
+// The WAV with the cycle after the first upward zero crossing past
+// sample `at` turned into a cycle of the other tone: a 0 read as a 1 or a
+// 1 as a 0, the bits' sequence otherwise whole.
+std::string turn_cycle(const std::string &wav, size_t at) {
+  std::vector<int16_t> samples((wav.size() - 44) / 2);
+  for (size_t n = 0; n < samples.size(); n++)
+    samples[n] = sample(wav, n);
+  size_t c0 = 0, c1 = 0;
+  for (size_t n = at; n + 1 < samples.size() && c1 == 0; n++)
+    if (samples[n] < 0 && samples[n + 1] >= 0)
+      (c0 == 0 ? c0 : c1) = n + 1;
+  bool zero = c1 - c0 > 44100 / 2128;
+  size_t length = (size_t)lround(44100.0 / (zero ? 2577 : 1812));
+  std::vector<int16_t> turned(samples.begin(), samples.begin() + (long)c0);
+  for (size_t i = 0; i < length; i++)
+    turned.push_back((int16_t)lround(23170 * sin(2 * M_PI * (double)i / (double)length)));
+  turned.insert(turned.end(), samples.begin() + (long)c1, samples.end());
+  return wav_file(turned, 44100);
+}
+
 // A listing of 100 pairs: a program of 947 bytes, 4 sectors. Its tape
 // sound: 1 s of silence, 10240 leader cycles (4.81 s), the header block
 // (about 0.12 s), 1 s of silence, 5120 leader cycles (2.41 s): the data
@@ -431,23 +451,11 @@ TEST_F(Check, DamagedRecordings) {
 
   std::string cut = wav.substr(0, 44 + 2 * at);
 
-  // The cycle after the first upward zero crossing past 10.8 s becomes a
-  // cycle of the other tone.
-  std::vector<int16_t> samples((wav.size() - 44) / 2);
-  for (size_t n = 0; n < samples.size(); n++)
-    samples[n] = sample(wav, n);
-  size_t c0 = 0, c1 = 0;
-  for (size_t n = at; n + 1 < samples.size() && c1 == 0; n++)
-    if (samples[n] < 0 && samples[n + 1] >= 0)
-      (c0 == 0 ? c0 : c1) = n + 1;
-  ASSERT_GT(c1, c0);
-  bool zero = c1 - c0 > 44100 / 2128;
-  size_t length = (size_t)lround(44100.0 / (zero ? 2577 : 1812));
-  std::vector<int16_t> turned(samples.begin(), samples.begin() + (long)c0);
-  for (size_t i = 0; i < length; i++)
-    turned.push_back((int16_t)lround(23170 * sin(2 * M_PI * (double)i / (double)length)));
-  turned.insert(turned.end(), samples.begin() + (long)c1, samples.end());
-  const std::string flipped = wav_file(turned, 44100);
+  // 2 ms in the header block, which follows the first leader at 5.81 s.
+  std::string header = wav;
+  header.replace(44 + 2 * (size_t)(5.86 * 44100), 2 * 88, 2 * 88, '\0');
+
+  const std::string flipped = turn_cycle(wav, at);
 
   std::vector<int16_t> hiss(3 * 44100);
   uint32_t seed = 12345;
@@ -480,6 +488,14 @@ TEST_F(Check, DamagedRecordings) {
         "flipped.wav: " + program,
         "flipped.wav: TUNE: data sector 2 at 0:10.4: wrong CRC",
         "flipped.wav: 1 program, 0 read whole"}},
+      {"header.wav", header,
+       {"header.wav: 44100 Hz, 16-bit, 1 channel, 0:14.1",
+        "header.wav: a program at 0:01.0: 947 bytes, header failed and 4 of 4 data sectors "
+        "read, speed 100.0%, level -3.1 dB: FAILED",
+        "header.wav: the program at 0:01.0: header sector 0 from 0:05.8: not read whole, bits "
+        "lost where the sound drops out",
+        "header.wav: the program at 0:01.0: the sound drops out at 0:05.9 for 2.3 ms",
+        "header.wav: 1 program, 0 read whole"}},
       {"hiss.wav", wav_file(hiss, 44100),
        {"hiss.wav: 44100 Hz, 16-bit, 1 channel, 0:03.0", "hiss.wav: no program found"}},
   };
@@ -493,10 +509,11 @@ TEST_F(Check, DamagedRecordings) {
   }
 }
 
-// A dropout of 2 ms (four cycles) anywhere in the data block, from its
-// start near 9.34 s to its end near 13 s: never read as good, and it costs
-// the one sector it falls in (none of these lies on a sector's edge).
-TEST_F(Check, EveryDropoutIsCaught) {
+// A dropout of 2 ms (four cycles), or one bit turned, anywhere in the
+// data block, from its start near 9.34 s to its end near 13 s: never read
+// as good, and it costs the one sector it falls in (none of these places
+// lies on a sector's edge).
+TEST_F(Check, EveryDamageIsCaught) {
   write_tape(HUNDRED);
   const std::string wav = get("tune.wav");
   std::vector<std::string> args = {"--check"};
@@ -508,15 +525,23 @@ TEST_F(Check, EveryDropoutIsCaught) {
     put(name, damaged);
     args.push_back(name);
   }
+  // And one bit turned into the other at the same places.
+  for (int k = 0; k < 12; k++) {
+    std::string name = "turn" + std::to_string(k) + ".wav";
+    put(name, turn_cycle(wav, (size_t)((9.4 + 0.3 * k) * 44100)));
+    args.push_back(name);
+  }
   Result r = tape(args);
   EXPECT_EQ(r.status, 1);
   std::vector<Program> found = programs(r.out);
-  ASSERT_EQ(found.size(), 12u) << r.out;
+  ASSERT_EQ(found.size(), 24u) << r.out;
   for (const Program &p : found) {
     EXPECT_FALSE(p.whole) << p.file;
     EXPECT_EQ(p.sectors, 4u);
     EXPECT_EQ(p.read + 1, p.sectors) << r.out;
-    EXPECT_NE(r.out.find(p.file + ": TUNE: the sound drops out at "), std::string::npos) << r.out;
+    bool dropout = p.file.compare(0, 4, "drop") == 0;
+    EXPECT_EQ(r.out.find(p.file + ": TUNE: the sound drops out at ") != std::string::npos, dropout)
+        << r.out;
   }
 }
 
