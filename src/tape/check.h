@@ -29,8 +29,14 @@ struct FileCheck {
   bool whole = false;              // at least one program, and every one read whole
 };
 
-// The check of one file's bytes, named `file_name` in the report.
+// The check of one file's bytes, named `file_name` in the report: a
+// recording when they start as a WAV file or the name ends in .wav, else
+// a tape file.
 FileCheck check_file(const std::string &file_name, const std::string &bytes);
+
+// The two checks (checkcas.cc, checkwav.cc).
+FileCheck check_tape_file(const std::string &file_name, const std::string &bytes);
+FileCheck check_recording(const std::string &file_name, const std::string &bytes);
 
 // m:ss.s of a time in seconds, rounded to a tenth.
 std::string clock_text(double seconds);
