@@ -10,11 +10,11 @@ const double LEADER_HZ = 2128;
 const double ZERO_RATIO = 2128.0 / 1812;  // a 0's cycle against the leader's
 const double ONE_RATIO = 2128.0 / 2577;
 const double SLOWEST = 0.8, FASTEST = 1.25;  // the speeds a leader is looked for at
-const unsigned LEADER_RUN = 256;              // half cycles that make a leader
-const double LEADER_SPREAD = 0.15;            // a leader half cycle against the average
+const unsigned LEADER_RUN = 256;              // cycles (two a cycle) that make a leader
+const double LEADER_SPREAD = 0.15;            // a leader cycle against the average
 const double LEADER_KEEP = 0.2;
-const unsigned LEADER_LOST = 16;              // odd half cycles in a row
-const double SYNC_HALF = 1.25, SYNC_CYCLE = 1.45;
+const unsigned LEADER_LOST = 32;              // odd cycles in a row
+const double SYNC_LOW = 1.45, SYNC_HIGH = 1.8;  // the sync's 1.566 of a leader cycle
 const double TOO_EARLY = 0.55;                // a cycle shorter than this is noise
 const double PAUSE = 3.0;                     // a cycle longer than this is a dropout
 const double BLOCK_END_SECONDS = 0.25;
@@ -40,14 +40,18 @@ bool BlockRead::whole() const {
 BlockReader::BlockReader(long rate) : rate_(rate), finder_(rate) {}
 
 void BlockReader::crossing(const Crossing &c) {
-  double half = c.time - last_;
-  last_ = c.time;
+  // A whole cycle ends at every crossing, counted from the one before in
+  // the same direction: the lengths of the leader's cycles come out the
+  // same whether the halves are even or not (a DC offset, a clipped side).
+  double &last = c.up ? last_up_ : last_down_;
+  double cycle = c.time - last;
+  last = c.time;
   switch (state_) {
   case SEARCH:
-    search(half, c);
+    search(cycle, c);
     break;
   case LEADER:
-    leader(half, c);
+    leader(cycle, c);
     break;
   case BLOCK:
     block(c);
@@ -60,19 +64,19 @@ void BlockReader::start_search() {
   run_ = 0;
 }
 
-void BlockReader::search(double half, const Crossing &c) {
-  double nominal = (double)rate_ / (2 * LEADER_HZ);
-  bool in_range = half >= nominal / FASTEST && half <= nominal / SLOWEST;
-  if (run_ > 0 && in_range && half > average_ * (1 - LEADER_SPREAD) &&
-      half < average_ * (1 + LEADER_SPREAD)) {
+void BlockReader::search(double cycle, const Crossing &c) {
+  double nominal = (double)rate_ / LEADER_HZ;
+  bool in_range = cycle >= nominal / FASTEST && cycle <= nominal / SLOWEST;
+  if (run_ > 0 && in_range && cycle > average_ * (1 - LEADER_SPREAD) &&
+      cycle < average_ * (1 + LEADER_SPREAD)) {
     run_++;
-    run_sum_ += half;
+    run_sum_ += cycle;
     run_peaks_ += c.peak;
     average_ = run_sum_ / run_;
   } else if (in_range) {
     run_ = 1;
-    run_start_ = c.time - half;
-    run_sum_ = average_ = half;
+    run_start_ = c.time - cycle;
+    run_sum_ = average_ = cycle;
     run_peaks_ = c.peak;
     run_clipped_ = finder_.clipped();
   } else {
@@ -81,43 +85,39 @@ void BlockReader::search(double half, const Crossing &c) {
   if (run_ >= LEADER_RUN) {
     state_ = LEADER;
     odd_ = 0;
-    long_half_ = 0;
   }
 }
 
-void BlockReader::leader(double half, const Crossing &c) {
-  if (half > average_ * (1 - LEADER_KEEP) && half < average_ * (1 + LEADER_KEEP)) {
+void BlockReader::leader(double cycle, const Crossing &c) {
+  if (cycle > average_ * (1 - LEADER_KEEP) && cycle < average_ * (1 + LEADER_KEEP)) {
     run_++;
-    run_sum_ += half;
+    run_sum_ += cycle;
     run_peaks_ += c.peak;
-    // The clock the block starts with: the leader's last few hundred
-    // half cycles.
-    average_ += (half - average_) / 64;
+    // The clock the block starts with: the leader's last hundred cycles
+    // or so.
+    average_ += (cycle - average_) / 128;
     odd_ = 0;
-    long_half_ = 0;
     return;
   }
-  if (half > average_ * SYNC_HALF && half < average_ * 2 * SYNC_HALF) {
-    if (long_half_ > 0 && long_half_ + half > 2 * average_ * SYNC_CYCLE) {
-      current_ = BlockRead();
-      current_.start = seconds(run_start_);
-      current_.sync = seconds(c.time);
-      current_.speed = (double)rate_ / (2 * LEADER_HZ) / (run_sum_ / run_);
-      current_.level = run_peaks_ / run_;
-      boundary_up_ = c.up;
-      boundary_ = c.time;
-      cycle_ = 2 * average_;
-      leader_like_ = 0;
-      max_bits_ = 8 * HEADER_BYTES + SLACK_BITS;
-      bits_.clear();
-      bit_times_.clear();
-      state_ = BLOCK;
-      return;
-    }
-    long_half_ = half;
+  // The sync: the first cycle far longer than the leader's. The one ending
+  // half a cycle before it, half leader and half sync, is shorter (unless
+  // the halves are very uneven), and so is the one half a cycle after it.
+  if (cycle > average_ * SYNC_LOW && cycle < average_ * SYNC_HIGH) {
+    current_ = BlockRead();
+    current_.start = seconds(run_start_);
+    current_.sync = seconds(c.time);
+    current_.speed = (double)rate_ / LEADER_HZ / (run_sum_ / run_);
+    current_.level = run_peaks_ / run_;
+    boundary_up_ = c.up;
+    boundary_ = c.time;
+    cycle_ = average_;
+    leader_like_ = 0;
+    max_bits_ = 8 * HEADER_BYTES + SLACK_BITS;
+    bits_.clear();
+    bit_times_.clear();
+    state_ = BLOCK;
     return;
   }
-  long_half_ = 0;
   if (++odd_ >= LEADER_LOST)
     start_search();
 }
@@ -154,11 +154,10 @@ void BlockReader::block(const Crossing &c) {
       state_ = LEADER;
       run_ = 1;
       run_start_ = c.time - leader_like_ * cycle;
-      run_sum_ = average_ = cycle / 2;
+      run_sum_ = average_ = cycle;
       run_peaks_ = c.peak;
       run_clipped_ = finder_.clipped();
       odd_ = 0;
-      long_half_ = 0;
       return;
     }
   } else {

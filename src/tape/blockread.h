@@ -1,10 +1,11 @@
 // Reading a tape sound's blocks from its zero crossings.
 //
-// A leader is a long run of half cycles of one length, near that of
-// 2128 Hz at 80% to 125% of the nominal speed; its length gives the speed.
-// The sync is two half cycles over 1.25 times the leader's, together over
-// 1.45 times a leader cycle; the direction of the crossing that ends it
-// is the one that ends every cycle of the block. Each cycle after it is a
+// Every crossing ends a whole cycle, from the crossing before it in the
+// same direction. A leader is a long run of such cycles of one length,
+// near that of 2128 Hz at 80% to 125% of the nominal speed; its length
+// gives the speed. The sync is the first cycle 1.45 to 1.8 times the
+// leader's; the direction of the crossing that ends it is the one that
+// ends every cycle of the block. Each cycle after it is a
 // bit, told apart by its length against the leader's cycle (a 0 is 1.174
 // of it, a 1 0.826), the clock following the bits read to ride out slow
 // changes of speed (wow). A crossing far too early (noise) is passed
@@ -74,8 +75,8 @@ private:
   enum State { SEARCH, LEADER, BLOCK };
 
   void crossing(const Crossing &c);
-  void search(double half, const Crossing &c);
-  void leader(double half, const Crossing &c);
+  void search(double cycle, const Crossing &c);
+  void leader(double cycle, const Crossing &c);
   void block(const Crossing &c);
   void start_search();
   void end_block();
@@ -86,13 +87,12 @@ private:
   std::vector<BlockRead> blocks_;
 
   State state_ = SEARCH;
-  double last_ = 0;           // the last crossing's time
-  // SEARCH and LEADER: the run of leader half cycles.
+  double last_up_ = 0, last_down_ = 0;  // the last crossings' times
+  // SEARCH and LEADER: the run of leader cycles.
   unsigned run_ = 0;
   double run_start_ = 0, run_sum_ = 0, run_peaks_ = 0, average_ = 0;
   uint64_t run_clipped_ = 0;
-  unsigned odd_ = 0;          // half cycles in a row that are not the leader's
-  double long_half_ = 0;      // the half before, when over 1.25 of the leader's
+  unsigned odd_ = 0;          // cycles in a row that are not the leader's
   // BLOCK
   bool boundary_up_ = true;
   double boundary_ = 0;       // the last cycle's end

@@ -258,6 +258,8 @@ TEST_F(Check, DegradedRecordingsReadWhole) {
       {"quiet.wav", "sox tune.wav quiet.wav vol -30dB", 100, -33},
       {"quiet8.wav", "sox tune.wav -b 8 quiet8.wav vol -30dB", 100, -33},
       {"clipped.wav", "sox tune.wav clipped.wav vol 12dB", 100, 99},
+      // Offset, then clipped on one side: the halves of each cycle uneven.
+      {"dcclipped.wav", "sox tune.wav dcclipped.wav dcshift 0.5 vol 12dB", 100, 99},
       {"noisy.wav", "sox -m -v 1 tune.wav -v 1 noise.wav noisy.wav", 100, -3},
       {"hummed50.wav", "sox -m -v 1 tune.wav -v 1 hum50.wav hummed50.wav", 100, -3},
       {"hummed60.wav", "sox -m -v 1 tune.wav -v 1 hum60.wav hummed60.wav", 100, -3},
