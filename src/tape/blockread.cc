@@ -14,6 +14,7 @@ const unsigned LEADER_RUN = 256;              // cycles (two a cycle) that make 
 const double LEADER_SPREAD = 0.15;            // a leader cycle against the average
 const double LEADER_KEEP = 0.2;
 const unsigned LEADER_LOST = 32;              // odd cycles in a row
+const unsigned RUN_KEPT = 32;                 // a run this long outlasts odd cycles
 const double SYNC_LOW = 1.45, SYNC_HIGH = 1.8;  // the sync's 1.566 of a leader cycle
 const double TOO_EARLY = 0.55;                // a cycle shorter than this is noise
 const double PAUSE = 3.0;                     // a cycle longer than this is a dropout
@@ -73,12 +74,16 @@ void BlockReader::search(double cycle, const Crossing &c) {
     run_sum_ += cycle;
     run_peaks_ += c.peak;
     average_ = run_sum_ / run_;
+    odd_ = 0;
+  } else if (run_ >= RUN_KEPT && ++odd_ < LEADER_LOST) {
+    // A cycle bent by noise: a run well begun goes on past it.
   } else if (in_range) {
     run_ = 1;
     run_start_ = c.time - cycle;
     run_sum_ = average_ = cycle;
     run_peaks_ = c.peak;
     run_clipped_ = finder_.clipped();
+    odd_ = 0;
   } else {
     run_ = 0;
   }
