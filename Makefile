@@ -101,7 +101,8 @@ test-asan:
 	sh tests/skipped.sh build-asan; exit $$status
 
 # The fuzz targets and their seed corpora.
-FUZZ_TARGETS := midibas/fuzz/fuzz_run prep/fuzz/fuzz_prep play/fuzz/fuzz_play tape/fuzz/fuzz_tape
+FUZZ_TARGETS := midibas/fuzz/fuzz_run prep/fuzz/fuzz_prep play/fuzz/fuzz_play tape/fuzz/fuzz_tape \
+  tape/fuzz/fuzz_check
 
 fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -4,10 +4,36 @@
 
 namespace tape {
 
+namespace {
+
+// The usage error of a --check command line, or "".
+std::string check_usage(const cli::Parsed &p) {
+  bool check = false;
+  for (const cli::Option &opt : p.options) {
+    if (opt.name == "help" || opt.name == "version")
+      return "";
+    check = check || opt.name == "check";
+  }
+  if (!check)
+    return "--listing goes with --check";
+  for (const cli::Option &opt : p.options)
+    if (opt.name != "check" && opt.name != "listing")
+      return "--check takes no --" + opt.name;
+  if (p.operands.empty())
+    return "--check takes the files to check";
+  for (const std::string &f : p.operands)
+    if (f.empty())
+      return "an empty file name";
+  return "";
+}
+
+}  // namespace
+
 ParsedOptions parse_options(const std::vector<std::string> &args) {
   const std::vector<cli::OptionDef> defs = {
       {'w', "wav", true},   {'n', "name", true},  {'\0', "autorun", false}, {'r', "rate", true},
       {'q', "quiet", false}, {'h', "help", false}, {'V', "version", false},
+      {'\0', "check", false}, {'\0', "listing", false},
   };
   ParsedOptions r;
   cli::Parsed p = cli::parse(args, defs);
@@ -42,7 +68,17 @@ ParsedOptions parse_options(const std::vector<std::string> &args) {
       o.help = true;
     } else if (opt.name == "version") {
       o.version = true;
+    } else if (opt.name == "check") {
+      o.check = true;
+    } else if (opt.name == "listing") {
+      o.listing_out = true;
     }
+  }
+  if (o.check || o.listing_out) {
+    r.error = check_usage(p);
+    if (r.error.empty())
+      o.check_files = p.operands;
+    return r;
   }
   r.error = cli::file_operands_error(p.operands, "LISTING", "CAS");
   if (!r.error.empty())
@@ -64,6 +100,7 @@ std::string rate_usage(const std::string &rate) {
 
 std::string help_text() {
   return "usage: midibas-tape [OPTIONS] [LISTING [CAS]]\r\n"
+         "       midibas-tape --check [--listing] FILE...\r\n"
          "Writes a BASIC listing as the target machine's tape: a tape file for\r\n"
          "emulators and, with --wav, the tape sound for the machine's cassette input.\r\n"
          "\r\n"
@@ -78,11 +115,19 @@ std::string help_text() {
          "  -r, --rate HZ    samples a second of the tape sound, 22050 to 192000;\r\n"
          "                   default 44100\r\n"
          "  -q, --quiet      no summary line\r\n"
+         "      --check      read each FILE, a tape file or a WAV of tape sound (as\r\n"
+         "                   written or recorded back), and report every program on\r\n"
+         "                   it: name, start, size, sectors read and failed, speed\r\n"
+         "                   and level\r\n"
+         "      --listing    with --check, also write each program read whole as\r\n"
+         "                   NAME.txt in the current folder, as LIST shows it\r\n"
          "  -h, --help       this text\r\n"
          "  -V, --version    the version\r\n"
          "\r\n"
          "Exit status: 0 written, 1 the listing cannot be used or an output cannot\r\n"
-         "be written, 2 a usage error.\r\n";
+         "be written, 2 a usage error. With --check: 0 every program read whole,\r\n"
+         "1 a block failed, no program was found or a file cannot be read or\r\n"
+         "written.\r\n";
 }
 
 }  // namespace tape

@@ -17,6 +17,11 @@ struct Options {
   bool autorun = false;
   long rate = RATE_DEFAULT;
   bool quiet = false;
+  // --check FILE...: the files to check instead of a listing to write;
+  // --listing: each program read whole written back as NAME.txt.
+  bool check = false;
+  bool listing_out = false;
+  std::vector<std::string> check_files;
   bool help = false;
   bool version = false;
 };

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "answer.h"
+#include "checkrun.h"
 #include "options.h"
 #include "sys.h"
 #include "tape.h"
@@ -47,6 +48,8 @@ int run(const std::vector<std::string> &args) {
                               o.help ? help_text() : std::string());
   if (answered >= 0)
     return answered;
+  if (o.check)
+    return run_check(o);
 
   Request request;
   sys::Status read = sys::read_file(o.listing, &request.listing);

@@ -121,4 +121,10 @@ void tokenize(const std::string &text, std::string *out) {
   }
 }
 
+const char *token_word(unsigned char code) {
+  if (code > HIGHEST || code < HIGHEST + 1 - WORD_COUNT)
+    return nullptr;
+  return WORDS[HIGHEST - code];
+}
+
 }  // namespace tape

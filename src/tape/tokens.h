@@ -24,6 +24,10 @@ enum : unsigned char {
 // Appends the stored form of `text` (printable ASCII) to `out`.
 void tokenize(const std::string &text, std::string *out);
 
+// The keyword or symbol a stored code stands for, as LIST shows it;
+// nullptr for a byte that is no code (typed characters and unknown codes).
+const char *token_word(unsigned char code);
+
 }  // namespace tape
 
 #endif

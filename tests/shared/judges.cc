@@ -14,6 +14,7 @@ struct Probe {
 const Probe PROBES[] = {
     {"python3-mido", "/usr/bin/python3 -c 'import mido' >/dev/null 2>&1"},
     {"python3-numpy", "/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1"},
+    {"sox", "sox --version >/dev/null 2>&1"},
 };
 
 }  // namespace

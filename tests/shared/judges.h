@@ -11,7 +11,7 @@
 
 namespace judges {
 
-enum class Judge { Mido, Numpy };
+enum class Judge { Mido, Numpy, Sox };
 
 // The Debian package that brings the judge.
 const char *package(Judge j);
