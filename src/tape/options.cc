@@ -4,10 +4,48 @@
 
 namespace tape {
 
+namespace {
+
+bool is_cas_name(const std::string &path) {
+  cli::NameParts parts = cli::name_parts(path);
+  if (parts.dot == std::string::npos || path.size() - parts.dot != 4)
+    return false;
+  std::string ext = path.substr(parts.dot + 1);
+  for (char &c : ext)
+    c = c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+  return ext == "cas";
+}
+
+// With --side: the operands are the listings, each writing its tape file
+// beside it. The usage error in words, or "".
+std::string side_operands(const std::vector<std::string> &operands, bool gap_given,
+                          Options *o) {
+  if (o->side.empty())
+    return gap_given ? "--gap goes with --side" : "";
+  if (!o->name.empty())
+    return "--name does not go with --side: each program's name comes from its file name";
+  if (!o->wav.empty())
+    return "--wav does not go with --side: --side names the tape sound";
+  if (operands.empty())
+    return "--side takes one LISTING or more";
+  for (const std::string &operand : operands) {
+    if (operand.empty())
+      return "an empty file name";
+    if (is_cas_name(operand))
+      return "--side takes no CAS file (" + operand + "): each tape file is written beside "
+             "its listing";
+  }
+  o->listings = operands;
+  return "";
+}
+
+}  // namespace
+
 ParsedOptions parse_options(const std::vector<std::string> &args) {
   const std::vector<cli::OptionDef> defs = {
       {'w', "wav", true},   {'n', "name", true},  {'\0', "autorun", false}, {'r', "rate", true},
       {'q', "quiet", false}, {'h', "help", false}, {'V', "version", false},
+      {'s', "side", true},   {'\0', "gap", true},
   };
   ParsedOptions r;
   cli::Parsed p = cli::parse(args, defs);
@@ -16,6 +54,7 @@ ParsedOptions parse_options(const std::vector<std::string> &args) {
     return r;
   }
   Options &o = r.options;
+  bool gap_given = false;
   for (const cli::Option &opt : p.options) {
     if (opt.name == "wav") {
       if (opt.value.empty()) {
@@ -42,8 +81,23 @@ ParsedOptions parse_options(const std::vector<std::string> &args) {
       o.help = true;
     } else if (opt.name == "version") {
       o.version = true;
+    } else if (opt.name == "side") {
+      if (opt.value.empty()) {
+        r.error = "--side takes a file name";
+        return r;
+      }
+      o.side = opt.value;
+    } else if (opt.name == "gap") {
+      if (!cli::parse_decimal(opt.value, GAP_MIN, GAP_MAX, &o.gap)) {
+        r.error = gap_usage(opt.value);
+        return r;
+      }
+      gap_given = true;
     }
   }
+  r.error = side_operands(p.operands, gap_given, &o);
+  if (!r.error.empty() || !o.side.empty())
+    return r;
   r.error = cli::file_operands_error(p.operands, "LISTING", "CAS");
   if (!r.error.empty())
     return r;
@@ -64,8 +118,11 @@ std::string rate_usage(const std::string &rate) {
 
 std::string help_text() {
   return "usage: midibas-tape [OPTIONS] [LISTING [CAS]]\r\n"
+         "       midibas-tape --side WAV [OPTIONS] LISTING...\r\n"
          "Writes a BASIC listing as the target machine's tape: a tape file for\r\n"
          "emulators and, with --wav, the tape sound for the machine's cassette input.\r\n"
+         "With --side, writes each LISTING's tape file beside it and all their tape\r\n"
+         "sounds, in order, on one WAV: a side of a cassette.\r\n"
          "\r\n"
          "  LISTING          the BASIC listing; default tvcsound.txt\r\n"
          "  CAS              the tape file to write; default LISTING with .cas\r\n"
@@ -77,12 +134,17 @@ std::string help_text() {
          "      --autorun    the program starts by itself once loaded\r\n"
          "  -r, --rate HZ    samples a second of the tape sound, 22050 to 192000;\r\n"
          "                   default 44100\r\n"
-         "  -q, --quiet      no summary line\r\n"
+         "  -s, --side WAV   write the tape sounds of every LISTING to WAV, one after\r\n"
+         "                   another; each name on the tape from its file name, no\r\n"
+         "                   two the same; not with --name, --wav or a CAS\r\n"
+         "      --gap SECONDS  the silence between them, 0.5 to 60; default 2\r\n"
+         "  -q, --quiet      no summary lines\r\n"
          "  -h, --help       this text\r\n"
          "  -V, --version    the version\r\n"
          "\r\n"
          "Exit status: 0 written, 1 the listing cannot be used or an output cannot\r\n"
-         "be written, 2 a usage error.\r\n";
+         "be written (with --side also: two names on the tape the same, or a side\r\n"
+         "longer than 2 hours), 2 a usage error.\r\n";
 }
 
 }  // namespace tape

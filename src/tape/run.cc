@@ -4,6 +4,7 @@
 
 #include "answer.h"
 #include "options.h"
+#include "side_run.h"
 #include "sys.h"
 #include "tape.h"
 
@@ -47,6 +48,8 @@ int run(const std::vector<std::string> &args) {
                               o.help ? help_text() : std::string());
   if (answered >= 0)
     return answered;
+  if (!o.side.empty())
+    return run_side(o);
 
   Request request;
   sys::Status read = sys::read_file(o.listing, &request.listing);
