@@ -4,7 +4,7 @@
   'use strict';
 
   // The files the core hands out, by number (binding.cc's FileKind).
-  const PREPARED = 0, LISTING = 1, SOUND = 2, ROLL = 3, CAS = 4, TAPE_SOUND = 5;
+  const PREPARED = 0, LISTING = 1, SOUND = 2, ROLL = 3, CAS = 4, TAPE_SOUND = 5, SIDE_SOUND = 6;
   // A note of the roll: seven numbers (binding.cc's roll_bytes).
   const START = 0, END = 1, KEY = 2, PLAYED = 3, LINE_END = 4, STATE = 5, TARGET = 6, FIELDS = 7;
   const OUTSIDE = 0, LEFT_OUT = 1, KEPT = 2, FOLDED = 3, DROPPED = 4;
@@ -23,10 +23,15 @@
   let notes = null;     // the roll's notes
   let line = null;      // the line's notes by target time, for the cursor
   let wav = null;       // the sound's bytes
+  let tapeWav = null;   // the tape sound's bytes
+  let listing = null;   // the listing's bytes, when it makes a tape
   let urls = [];
   let zoom = 40;        // pixels a second
   let cursor = -1;      // the cursor's time in the file's seconds, -1: none
-  let player = null;    // {ctx, source, began}
+  let player = null;    // {kind, ctx, source, began, total}: one sound at a time
+  const side = [];      // the side's programs in order: {name, listing, from}
+  let sideWav = null;   // the side's tape sound
+  let sideUrls = [];
   let pending = 0;
   const times = {};     // milliseconds of the last run's steps
   window.midibasTimes = times;
@@ -56,6 +61,7 @@
     song = { name: name, size: bytes.length };
     chosen = null;
     $('loaded').textContent = name + ' (' + bytes.length.toLocaleString('en') + ' bytes)';
+    $('side-name').value = freeName(tapeName(name));
     zoom = 0;
     $('roll').scrollLeft = 0;
     run();
@@ -92,10 +98,12 @@
 
   function run() {
     pending = 0;
-    stop();
+    if (player && player.kind !== 'side') stop();
     setState('busy');
     clearDownloads();
     wav = null;
+    tapeWav = null;
+    listing = null;
     const t0 = performance.now();
     answer = callCore(prepArgs());
     times.update = performance.now() - t0;
@@ -113,23 +121,34 @@
       said += sound.tape;
       heard = sound.play;
       const files = [
-        [answer.output, PREPARED, 'audio/midi', 'the melody, prepared for midibas'],
-        ['tvcsound.txt', LISTING, 'text/plain', 'the BASIC listing'],
+        [answer.output, fileBytes(PREPARED), 'audio/midi', 'the melody, prepared for midibas'],
+        ['tvcsound.txt', fileBytes(LISTING), 'text/plain', 'the BASIC listing'],
       ];
       if (sound.ok) {
         wav = fileBytes(SOUND);
-        files.push(['tvcsound.wav', -1, 'audio/wav', 'how the listing sounds on the machine']);
+        files.push(['tvcsound.wav', wav, 'audio/wav', 'how the listing sounds on the machine']);
       }
       if (sound.tapeOk) {
-        files.push(['tvcsound.cas', CAS, 'application/octet-stream', 'the tape file, to load in an emulator']);
-        files.push(['tvcsound-tape.wav', TAPE_SOUND, 'audio/wav', 'the tape sound, to play into the cassette input']);
+        tapeWav = fileBytes(TAPE_SOUND);
+        listing = files[1][1];
+        files.push(['tvcsound.cas', fileBytes(CAS), 'application/octet-stream', 'the tape file, to load in an emulator']);
+        files.push(['tvcsound-tape.wav', tapeWav, 'audio/wav', 'the tape sound, to play into the cassette input']);
       }
-      offer(files);
+      offer($('downloads'), files, urls);
       core._web_drop_sound();
+      if (tapeWav) {
+        // The tape's player beside its download.
+        const li = $('downloads').querySelector('a[download="tvcsound-tape.wav"]').parentNode;
+        li.classList.add('tape');
+        li.appendChild($('tape-player'));
+        $('tape-player').hidden = false;
+        showTime('tape', 0, soundSeconds(tapeWav));
+      }
     }
     $('summary').textContent = lines(said);
     $('sound-summary').textContent = lines(heard);
-    $('play').disabled = !wav;
+    $('add-to-side').disabled = !listing;
+    updateButtons();
     times.total = performance.now() - t0;
     setState(ok ? 'ready' : 'error');
   }
@@ -379,36 +398,77 @@
 
   // ---- Sound ----
 
-  function play() {
-    if (!wav || player) return;
+  // The WAV's samples a second and samples (16-bit mono, 44-byte header).
+  function wavRate(bytes) {
+    return new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength).getUint32(24, true) || 44100;
+  }
+  const wavSamples = (bytes) => Math.max(0, (bytes.length - 44) >> 1);
+  const soundSeconds = (bytes) => wavSamples(bytes) / wavRate(bytes);
+
+  // Plays a sound, stopping the one that plays: the tune ('tune'), the tape
+  // sound ('tape') or the side ('side'). A tape sound plays at full scale,
+  // its peak at 1.0, as loud as the output goes: the machine's cassette
+  // input wants it loud.
+  function startSound(kind, bytes) {
+    stop();
     const Context = window.AudioContext || window.webkitAudioContext;
     const ctx = new Context();
-    const samples = (wav.length - 44) >> 1;
-    const buffer = ctx.createBuffer(1, Math.max(1, samples), answerRate());
+    const samples = wavSamples(bytes), rate = wavRate(bytes);
+    const buffer = ctx.createBuffer(1, Math.max(1, samples), rate);
     const out = buffer.getChannelData(0);
-    const view = new DataView(wav.buffer, wav.byteOffset, wav.byteLength);
-    for (let i = 0; i < samples; i++) out[i] = view.getInt16(44 + 2 * i, true) / 32768;
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    let peak = 0;
+    if (kind !== 'tune') {
+      for (let i = 0; i < samples; i++) peak = Math.max(peak, Math.abs(view.getInt16(44 + 2 * i, true)));
+    }
+    const scale = 1 / (peak || 32768);
+    let top = 0;
+    for (let i = 0; i < samples; i++) {
+      out[i] = view.getInt16(44 + 2 * i, true) * scale;
+      if (out[i] > top) top = out[i];
+    }
     const source = ctx.createBufferSource();
     source.buffer = buffer;
     source.connect(ctx.destination);
     source.onended = () => { if (player && player.source === source) stop(); };
-    player = { ctx: ctx, source: source, began: ctx.currentTime };
+    player = { kind: kind, ctx: ctx, source: source, began: ctx.currentTime, total: samples / rate };
     source.start();
     body.dataset.playing = 'yes';
-    $('play').disabled = true;
-    $('stop').disabled = false;
+    body.dataset.player = kind;
     window.midibasAudio = ctx;
+    window.midibasPlayed = { kind: kind, rate: rate, samples: samples, peak: top };
+    updateButtons();
     requestAnimationFrame(follow);
   }
 
-  function answerRate() {
-    const rate = wav ? new DataView(wav.buffer, wav.byteOffset).getUint32(24, true) : 44100;
-    return rate || 44100;
+  function play() { if (wav) startSound('tune', wav); }
+
+  // Elapsed and total time of the tape's or the side's player.
+  function showTime(kind, elapsed, total) {
+    const t = $(kind + '-time');
+    t.textContent = clock(elapsed) + ' / ' + clock(total);
+    t.dataset.elapsed = elapsed.toFixed(2);
+    t.dataset.total = total.toFixed(2);
+  }
+
+  function updateButtons() {
+    const kind = player ? player.kind : '';
+    $('play').disabled = !wav || kind === 'tune';
+    $('stop').disabled = kind !== 'tune';
+    $('play-tape').disabled = !tapeWav || kind === 'tape';
+    $('stop-tape').disabled = kind !== 'tape';
+    $('play-side').disabled = !sideWav || kind === 'side';
+    $('stop-side').disabled = kind !== 'side';
   }
 
   function follow() {
     if (!player) return;
     const t = player.ctx.currentTime - player.began;
+    if (player.kind !== 'tune') {
+      showTime(player.kind, Math.min(player.total, Math.max(0, t)), player.total);
+      requestAnimationFrame(follow);
+      return;
+    }
     cursor = fileTime(Math.max(0, t));
     const roll = $('roll');
     roll.dataset.cursor = cursor.toFixed(3);
@@ -425,11 +485,12 @@
       player = null;
       try { p.source.stop(); } catch (e) { /* already ended */ }
       p.ctx.close();
+      if (p.kind !== 'tune') showTime(p.kind, 0, p.total);
     }
     body.dataset.playing = 'no';
+    body.dataset.player = '';
     cursor = -1;
-    $('play').disabled = !wav;
-    $('stop').disabled = true;
+    updateButtons();
     if (notes) drawRoll();
   }
 
@@ -438,14 +499,17 @@
   function clearDownloads() {
     urls.forEach((u) => URL.revokeObjectURL(u));
     urls = [];
+    $('tape-player').hidden = true;
+    $('files').appendChild($('tape-player'));
     $('downloads').textContent = '';
   }
 
-  function offer(files) {
-    for (const [name, kind, type, what] of files) {
-      const bytes = kind < 0 ? wav : fileBytes(kind);
+  // A download per file, [name, bytes, type, what], into the list; the
+  // blobs' addresses kept in `held` to be let go later.
+  function offer(list, files, held) {
+    for (const [name, bytes, type, what] of files) {
       const url = URL.createObjectURL(new Blob([bytes], { type: type }));
-      urls.push(url);
+      held.push(url);
       const a = document.createElement('a');
       a.href = url;
       a.download = name;
@@ -457,9 +521,154 @@
       if (bytes.length > LARGEST_DOWNLOAD)
         li.appendChild(cell('span', 'larger than a browser may hand over in one download: ' +
           'if it fails, make it with the command-line programs', 'warn'));
-      $('downloads').appendChild(li);
+      list.appendChild(li);
     }
   }
+
+  // ---- The side ----
+
+  const NAME = /^[A-Z0-9]{1,10}$/;
+  const raised = (text) => text.replace(/[a-z]+/g, (c) => c.toUpperCase());
+  const taken = (name, except) => side.some((p, i) => p.name === name && i !== except);
+
+  // The name on the tape a file's name gives, as midibas-tape takes it
+  // from a listing's: the base name without its extension, raised, only
+  // A-Z and 0-9, at most 10; TUNE when nothing is left.
+  function tapeName(file) {
+    const base = file.replace(/^.*[\/\\]/, '');
+    const dot = base.lastIndexOf('.');
+    return raised(dot > 0 ? base.slice(0, dot) : base).replace(/[^A-Z0-9]/g, '').slice(0, 10) || 'TUNE';
+  }
+
+  // The name, or one like it that no program of the side has.
+  function freeName(name) {
+    for (let k = 2; taken(name); k++) name = name.slice(0, 10 - String(k).length) + k;
+    return name;
+  }
+
+  function sideNote(text) { $('side-note').textContent = text; }
+
+  function nameFault(name) {
+    if (!NAME.test(name)) return 'A name on the tape is 1 to 10 of A-Z and 0-9, not "' + name + '"';
+    return '';
+  }
+
+  function addToSide(e) {
+    e.preventDefault();
+    if (!listing) return;
+    const name = raised($('side-name').value.trim());
+    const fault = nameFault(name) || (taken(name) ? name + ' is on the side already: give this tune another name' : '');
+    sideNote(fault);
+    if (fault) return;
+    side.push({ name: name, listing: listing, from: song.name + ', channel ' + answer.channel });
+    $('side-name').value = freeName(name);
+    makeSide();
+  }
+
+  function renameOnSide(i, input) {
+    const name = raised(input.value.trim());
+    const fault = nameFault(name) || (taken(name, i) ? name + ' is on the side already' : '');
+    sideNote(fault);
+    if (fault) {
+      input.value = side[i].name;
+      return;
+    }
+    side[i].name = name;
+    makeSide();
+  }
+
+  function moveOnSide(i, by, focus) {
+    const j = i + by;
+    if (j < 0 || j >= side.length) return;
+    [side[i], side[j]] = [side[j], side[i]];
+    makeSide();
+    const button = $('side').children[j].querySelector(focus);
+    if (button && !button.disabled) button.focus();
+  }
+
+  function sideRow(p, i) {
+    const li = document.createElement('li');
+    li.dataset.name = p.name;
+    li.appendChild(cell('span', '', 'at'));
+    const input = document.createElement('input');
+    input.type = 'text';
+    input.value = p.name;
+    input.maxLength = 10;
+    input.spellcheck = false;
+    input.className = 'name';
+    input.setAttribute('aria-label', 'Name on the tape of program ' + (i + 1));
+    input.addEventListener('change', () => renameOnSide(i, input));
+    li.appendChild(input);
+    li.appendChild(cell('span', p.from, 'from'));
+    const button = (cls, label, title, action) => {
+      const b = cell('button', label, cls);
+      b.type = 'button';
+      b.title = title;
+      b.setAttribute('aria-label', title + ': ' + p.name);
+      b.addEventListener('click', action);
+      li.appendChild(b);
+      return b;
+    };
+    button('up', '\u2191', 'Earlier on the side', () => moveOnSide(i, -1, '.up')).disabled = i === 0;
+    button('down', '\u2193', 'Later on the side', () => moveOnSide(i, 1, '.down')).disabled = i === side.length - 1;
+    button('remove', '\u2715', 'Off the side', () => { side.splice(i, 1); makeSide(); });
+    return li;
+  }
+
+  // The side's request to the core: per program its name and its listing,
+  // each a 32-bit little-endian length and the bytes.
+  function sideRequest() {
+    const names = side.map((p) => new TextEncoder().encode(p.name));
+    let size = 0;
+    side.forEach((p, i) => { size += 8 + names[i].length + p.listing.length; });
+    const bytes = new Uint8Array(size), view = new DataView(bytes.buffer);
+    let at = 0;
+    side.forEach((p, i) => {
+      for (const field of [names[i], p.listing]) {
+        view.setUint32(at, field.length, true);
+        bytes.set(field, at + 4);
+        at += 4 + field.length;
+      }
+    });
+    return bytes;
+  }
+
+  // The list, and the side made again: its lines, its download, its player.
+  function makeSide() {
+    if (player && player.kind === 'side') stop();
+    sideUrls.forEach((u) => URL.revokeObjectURL(u));
+    sideUrls = [];
+    sideWav = null;
+    $('side-downloads').textContent = '';
+    $('side-summary').textContent = '';
+    $('side-player').hidden = true;
+    const list = $('side');
+    list.textContent = '';
+    side.forEach((p, i) => list.appendChild(sideRow(p, i)));
+    $('clear-side').disabled = side.length === 0;
+    delete $('side-section').dataset.state;
+    if (side.length > 0) {
+      const t0 = performance.now();
+      const a = JSON.parse(withBytes(sideRequest(), (at, n) => core.UTF8ToString(core._web_side(at, n))));
+      times.side = performance.now() - t0;
+      $('side-summary').textContent = lines(a.messages);
+      $('side-section').dataset.state = a.ok ? 'ready' : 'error';
+      if (a.ok) {
+        sideWav = fileBytes(SIDE_SOUND);
+        core._web_drop_sound();
+        const count = side.length + (side.length === 1 ? ' program' : ' programs');
+        offer($('side-downloads'), [['side.wav', sideWav, 'audio/wav', 'the side\'s tape sound, ' + count]], sideUrls);
+        // Where each starts, from the side's line.
+        const m = /: \d+ programs?, \d+:\d\d of tape: (.*)$/m.exec(lines(a.messages));
+        const starts = m ? m[1].split(', ').map((e) => e.split(' ')[0]) : [];
+        Array.from(list.children).forEach((li, i) => { li.firstChild.textContent = starts[i] || ''; });
+        $('side-player').hidden = false;
+        showTime('side', 0, a.seconds);
+      }
+    }
+    updateButtons();
+  }
+
 
   // ---- Wiring ----
 
@@ -496,6 +705,16 @@
     });
     $('play').addEventListener('click', play);
     $('stop').addEventListener('click', stop);
+    $('play-tape').addEventListener('click', () => { if (tapeWav) startSound('tape', tapeWav); });
+    $('stop-tape').addEventListener('click', stop);
+    $('play-side').addEventListener('click', () => { if (sideWav) startSound('side', sideWav); });
+    $('stop-side').addEventListener('click', stop);
+    $('side-add').addEventListener('submit', addToSide);
+    $('clear-side').addEventListener('click', () => {
+      side.length = 0;
+      sideNote('');
+      makeSide();
+    });
     $('zoom-in').addEventListener('click', () => setZoom(1.5));
     $('zoom-out').addEventListener('click', () => setZoom(1 / 1.5));
     $('roll').addEventListener('scroll', () => requestAnimationFrame(drawRoll));
@@ -528,6 +747,7 @@
   setState('busy');
   wire();
   body.dataset.playing = 'no';
+  body.dataset.player = '';
   const started = MidibasCore().then((module) => {
     core = module;
     layoutRoll();
