@@ -409,8 +409,9 @@
   // sound ('tape') or the side ('side'). A tape sound plays at full scale,
   // its peak at 1.0, as loud as the output goes: the machine's cassette
   // input wants it loud.
-  function startSound(kind, bytes) {
+  function startSound(kind, bytes, from) {
     stop();
+    const offset = from || 0;
     const Context = window.AudioContext || window.webkitAudioContext;
     const ctx = new Context();
     const samples = wavSamples(bytes), rate = wavRate(bytes);
@@ -431,8 +432,8 @@
     source.buffer = buffer;
     source.connect(ctx.destination);
     source.onended = () => { if (player && player.source === source) stop(); };
-    player = { kind: kind, ctx: ctx, source: source, began: ctx.currentTime, total: samples / rate };
-    source.start();
+    player = { kind: kind, ctx: ctx, source: source, began: ctx.currentTime - offset, total: samples / rate };
+    source.start(0, offset);
     body.dataset.playing = 'yes';
     body.dataset.player = kind;
     window.midibasAudio = ctx;
@@ -589,7 +590,13 @@
   function sideRow(p, i) {
     const li = document.createElement('li');
     li.dataset.name = p.name;
-    li.appendChild(cell('span', '', 'at'));
+    // Its start on the side, which plays the side from there.
+    const at = cell('button', '', 'at');
+    at.type = 'button';
+    at.disabled = true;
+    at.setAttribute('aria-label', 'Play the side from ' + p.name);
+    at.addEventListener('click', () => { if (sideWav) startSound('side', sideWav, Number(at.dataset.seconds)); });
+    li.appendChild(at);
     const input = document.createElement('input');
     input.type = 'text';
     input.value = p.name;
@@ -661,7 +668,12 @@
         // Where each starts, from the side's line.
         const m = /: \d+ programs?, \d+:\d\d of tape: (.*)$/m.exec(lines(a.messages));
         const starts = m ? m[1].split(', ').map((e) => e.split(' ')[0]) : [];
-        Array.from(list.children).forEach((li, i) => { li.firstChild.textContent = starts[i] || ''; });
+        Array.from(list.children).forEach((li, i) => {
+          const at = li.firstChild, parts = (starts[i] || '').split(':');
+          at.textContent = starts[i] || '';
+          at.dataset.seconds = parts.length === 2 ? Number(parts[0]) * 60 + Number(parts[1]) : 0;
+          at.disabled = parts.length !== 2;
+        });
         $('side-player').hidden = false;
         showTime('side', 0, a.seconds);
       }
