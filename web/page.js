@@ -426,7 +426,7 @@
     let top = 0;
     for (let i = 0; i < samples; i++) {
       out[i] = view.getInt16(44 + 2 * i, true) * scale;
-      if (out[i] > top) top = out[i];
+      if (Math.abs(out[i]) > top) top = Math.abs(out[i]);
     }
     const source = ctx.createBufferSource();
     source.buffer = buffer;
@@ -437,7 +437,8 @@
     body.dataset.playing = 'yes';
     body.dataset.player = kind;
     window.midibasAudio = ctx;
-    window.midibasPlayed = { kind: kind, rate: rate, samples: samples, peak: top };
+    // What plays, for a look from outside (the page's tests).
+    window.midibasPlayed = { kind: kind, rate: rate, samples: samples, peak: top, buffer: buffer };
     updateButtons();
     requestAnimationFrame(follow);
   }
@@ -487,6 +488,7 @@
       try { p.source.stop(); } catch (e) { /* already ended */ }
       p.ctx.close();
       if (p.kind !== 'tune') showTime(p.kind, 0, p.total);
+      window.midibasPlayed = null;
     }
     body.dataset.playing = 'no';
     body.dataset.player = '';

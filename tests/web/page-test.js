@@ -2,8 +2,8 @@
 // built in the same build folder: the page must show what they print and
 // offer the files they write, byte for byte.
 //   node page-test.js GROUP       (run.sh sets the environment)
-// Groups: channels, downloads, generated, play, damaged, speed (the last
-// for make bench, not a test).
+// Groups: channels, downloads, generated, play, tape, side, damaged, speed
+// (the last for make bench, not a test).
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -224,9 +224,10 @@ async function set(page, s) {
   return settled(page);
 }
 
-async function downloads(page) {
+// The files offered for the tune (the side's aside), by name.
+async function downloads(page, selector) {
   const files = {};
-  for (const a of await page.$$('a[download]')) {
+  for (const a of await page.$$(selector || '#downloads a[download]')) {
     const name = await a.getAttribute('download');
     if (process.env.MIDIBAS_WEB_VERBOSE) console.log('  download ' + name);
     // Now and then headless Chromium lets a click on a link pass without
@@ -310,6 +311,57 @@ async function compareTable(page, c, what) {
   });
   check(pick !== '', what + ': --list marks a pick');
   same(await page.$eval('select#channel', (e) => e.value), pick, what + ': the pick selected');
+}
+
+// ---- The tape sound and the side ----
+
+// A WAV's samples (16-bit mono after a 44-byte header) and its rate.
+function wavSamples(bytes) {
+  const n = (bytes.length - 44) >> 1;
+  const out = new Int16Array(n);
+  for (let i = 0; i < n; i++) out[i] = bytes.readInt16LE(44 + 2 * i);
+  return { samples: out, rate: bytes.readUInt32LE(24) };
+}
+
+const clockOf = (seconds) => {
+  const s = Math.round(seconds);
+  return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
+};
+
+// What the page's player says and plays: its kind, the buffer's length,
+// rate and peak, and samples at the given places.
+function played(page, at) {
+  return page.evaluate((at) => {
+    const p = window.midibasPlayed;
+    const data = p ? p.buffer.getChannelData(0) : [];
+    return p && {
+      kind: p.kind, rate: p.rate, samples: p.samples, peak: p.peak,
+      state: window.midibasAudio.state, player: document.body.dataset.player,
+      values: at.map((i) => data[i]),
+    };
+  }, at);
+}
+
+const timeOf = (page, id) => page.$eval('#' + id, (e) => ({
+  text: e.textContent, elapsed: Number(e.dataset.elapsed), total: Number(e.dataset.total),
+}));
+
+// The page's sound against the command line's WAV: every sample the
+// page plays is the WAV's, scaled so that its peak is full scale.
+async function checkPlayed(page, kind, wav, what) {
+  const w = wavSamples(wav);
+  let peak = 0;
+  for (const v of w.samples) peak = Math.max(peak, Math.abs(v));
+  const at = [];
+  for (let k = 0; k < 400; k++) at.push(Math.floor((k * 7919 * 104729) % w.samples.length));
+  for (let i = 0; i < w.samples.length && at.length < 440; i++) if (Math.abs(w.samples[i]) === peak) at.push(i);
+  const p = await played(page, at);
+  if (!check(p, what + ': something plays')) return;
+  same(p.kind + ' ' + p.player + ' ' + p.state, kind + ' ' + kind + ' running', what + ': the player');
+  same(p.rate + ' ' + p.samples, w.rate + ' ' + w.samples.length, what + ': rate and samples');
+  check(p.peak === 1, what + ': at full scale, peak ' + p.peak);
+  const off = at.filter((i, k) => Math.abs(p.values[k] - w.samples[i] / peak) > 1e-6);
+  check(off.length === 0, what + ': ' + off.length + ' samples not the WAV\'s at full scale, first at ' + off[0]);
 }
 
 // ---- The groups ----
@@ -423,6 +475,157 @@ const groups = {
     check(later > first && later - first < 3, 'the cursor moves: ' + first + ' then ' + later);
     await page.click('button#stop');
     same(await page.evaluate(() => document.body.dataset.playing), 'no', 'stopped');
+  },
+
+  // The tape sound's player: beside its download, at full scale, its
+  // clock against the tape's length; one player at a time.
+  async tape(b) {
+    const { page } = b;
+    await load(page, 'twinkle.mid', twinkle());
+    const c = chain('twinkle.mid', twinkle(), {});
+    const wav = c.files['tvcsound-tape.wav'];
+    const li = 'a[download="tvcsound-tape.wav"]';
+    check(await page.$eval(li, (a) => a.parentNode.contains(document.querySelector('button#play-tape'))),
+      'Play tape beside the tape sound\'s download');
+    const hint = await text(page, '#tape-player');
+    check(/LOAD/.test(hint) && /Enter/.test(hint) && /full/.test(hint) && /RUN/.test(hint),
+      'what to do on the machine: ' + hint);
+    const length = /, (\d+:\d\d) of tape -> /.exec(c.tape.err)[1];
+    let t = await timeOf(page, 'tape-time');
+    same(t.text, '0:00 / ' + length, 'the tape\'s clock before it plays');
+    check(Math.abs(t.total - (wav.length - 44) / 2 / 44100) < 0.01, 'the total is the tape sound\'s: ' + t.total);
+
+    await page.click('button#play-tape');
+    await page.waitForTimeout(400);
+    await checkPlayed(page, 'tape', wav, 'the tape');
+    const first = (await timeOf(page, 'tape-time')).elapsed;
+    await page.waitForTimeout(1000);
+    t = await timeOf(page, 'tape-time');
+    check(t.elapsed > first && t.elapsed - first < 3, 'the clock runs: ' + first + ' then ' + t.elapsed);
+    same(t.text, clockOf(t.elapsed) + ' / ' + length, 'the clock\'s text');
+    check(await page.$eval('#play-tape', (e) => e.disabled) && !(await page.$eval('#stop-tape', (e) => e.disabled)),
+      'while the tape plays: Play tape off, its Stop on');
+
+    // The tune's Play stops the tape, and the tape's stops the tune.
+    await page.click('button#play');
+    same(await page.evaluate(() => document.body.dataset.player), 'tune', 'Play takes over');
+    check(await page.$eval('#stop-tape', (e) => e.disabled), 'the tape stopped');
+    same((await timeOf(page, 'tape-time')).text, '0:00 / ' + length, 'the tape\'s clock back at its start');
+    await page.click('button#play-tape');
+    same(await page.evaluate(() => document.body.dataset.player), 'tape', 'Play tape takes over');
+    check(await page.$eval('#stop', (e) => e.disabled), 'the tune stopped');
+    await page.click('button#stop-tape');
+    same(await page.evaluate(() => document.body.dataset.playing + document.body.dataset.player), 'no', 'Stop stops it');
+  },
+
+  // A side of tunes: added from three settings of two files, refused
+  // names, renamed, reordered, taken off, cleared; side.wav and the lines
+  // against midibas-tape --side on the chain's listings, named after
+  // their names on the tape.
+  async side(b) {
+    const { page } = b;
+    const names = async () => page.$$eval('#side li', (l) => l.map((li) => li.dataset.name));
+    const rag = song(33, { channels: 2, notes: 90 });
+    const listingOf = (name, bytes, s) => chain(name, bytes, s).files['tvcsound.txt'];
+    const tunes = {
+      WALTZ: listingOf('twinkle.mid', twinkle(), {}),
+      MARCH: listingOf('twinkle.mid', twinkle(), { channel: '2' }),
+      RAG: listingOf('rag-time.mid', rag, {}),
+    };
+    // What the command line writes and says for the side in that order.
+    const cli = (order) => {
+      const dir = tempDir();
+      try {
+        for (const n of order) fs.writeFileSync(path.join(dir, n + '.txt'), tunes[n]);
+        const r = run(dir, 'midibas-tape', ['--side', 'side.wav', ...order.map((n) => n + '.txt')]);
+        return { err: r.err, status: r.status, wav: fs.readFileSync(path.join(dir, 'side.wav')) };
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+    };
+    const compareSide = async (order, what) => {
+      const want = cli(order);
+      same((await names()).join(' '), order.join(' '), what + ': the list');
+      same(await text(page, '#side-summary'), lf(want.err), what + ': the side\'s lines');
+      const index = /of tape: (.*)\r\n$/.exec(want.err)[1].split(', ').map((e) => e.split(' ')[0]);
+      same((await page.$$eval('#side li .at', (l) => l.map((e) => e.textContent))).join(' '), index.join(' '),
+        what + ': where each starts');
+      const got = await downloads(page, '#side-section a[download]');
+      same(Object.keys(got).join(' '), 'side.wav', what + ': the side\'s download');
+      if (got['side.wav']) same(got['side.wav'], want.wav, what + ': side.wav');
+      return want;
+    };
+
+    await load(page, 'twinkle.mid', twinkle());
+    same(await page.$eval('#side-name', (e) => e.value), 'TWINKLE', 'the name the file gives');
+    check(await page.$eval('#clear-side', (e) => e.disabled), 'nothing to clear');
+    same((await page.$$('#side-section a[download]')).length, 0, 'no side to download');
+    await page.fill('#side-name', 'waltz');
+    await page.click('button#add-to-side');
+    same((await names()).join(' '), 'WALTZ', 'lower case raised');
+    same(await page.$eval('#side-name', (e) => e.value), 'WALTZ2', 'the next name offered is free');
+    await set(page, { channel: '2' });
+    await page.fill('#side-name', 'MARCH');
+    await page.keyboard.press('Enter');  // in the name's field, as a form
+    await compareSide(['WALTZ', 'MARCH'], 'two');
+
+    // Another file keeps the side; refused names leave it as it was.
+    await load(page, 'rag-time.mid', rag);
+    same(await page.$eval('#side-name', (e) => e.value), 'RAGTIME', 'the new file\'s name');
+    for (const bad of ['march', 'TOO LONG', 'A-B', '', 'N\u00c4ME']) {
+      await page.fill('#side-name', bad);
+      await page.click('button#add-to-side');
+      same((await names()).join(' '), 'WALTZ MARCH', 'refused: "' + bad + '"');
+      check((await text(page, '#side-note')) !== '', 'a note on "' + bad + '"');
+    }
+    await page.fill('#side-name', 'RAG');
+    await page.click('button#add-to-side');
+    same(await text(page, '#side-note'), '', 'the note gone');
+    await compareSide(['WALTZ', 'MARCH', 'RAG'], 'three');
+    await page.setViewportSize({ width: 390, height: 800 });
+    const wide = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    check(wide <= 0, 'with a side, at 390 px the page is ' + wide + ' px wider than the window');
+    await page.setViewportSize({ width: 1280, height: 800 });
+
+    // Moved up, renamed (a taken name refused), played, taken off.
+    await page.click('#side li:nth-child(3) button.up');
+    await compareSide(['WALTZ', 'RAG', 'MARCH'], 'RAG moved up');
+    await page.fill('#side li:nth-child(1) input', 'RAG');
+    await page.press('#side li:nth-child(1) input', 'Enter');
+    same((await names()).join(' '), 'WALTZ RAG MARCH', 'a rename to a taken name refused');
+    tunes.VALSE = tunes.WALTZ;
+    await page.fill('#side li:nth-child(1) input', 'Valse');
+    await page.press('#side li:nth-child(1) input', 'Enter');
+    await page.click('#side li:nth-child(1) button.down');
+    const want = await compareSide(['RAG', 'VALSE', 'MARCH'], 'renamed and moved down');
+
+    const length = /(\d+:\d\d) of tape: /.exec(want.err)[1];
+    same((await timeOf(page, 'side-time')).text, '0:00 / ' + length, 'the side\'s clock');
+    await page.click('button#play-side');
+    await page.waitForTimeout(300);
+    await checkPlayed(page, 'side', want.wav, 'the side');
+    // From the third program's time.
+    const third = await page.$eval('#side li:nth-child(3) .at', (e) => Number(e.dataset.seconds));
+    check(third > 10, 'MARCH starts at ' + third);
+    await page.click('#side li:nth-child(3) .at');
+    await page.waitForTimeout(300);
+    const t = await timeOf(page, 'side-time');
+    check(t.elapsed >= third && t.elapsed < third + 3, 'played from ' + third + ': at ' + t.elapsed);
+    // The tape's player takes over, and a change to the side stops it.
+    await page.click('button#play-tape');
+    same(await page.evaluate(() => document.body.dataset.player), 'tape', 'Play tape stops the side');
+    check(await page.$eval('#stop-side', (e) => e.disabled), 'the side stopped');
+    await page.click('button#play-side');
+    await page.click('#side li:nth-child(1) button.remove');
+    same(await page.evaluate(() => document.body.dataset.playing), 'no', 'a change to the side stops it');
+    await compareSide(['VALSE', 'MARCH'], 'RAG taken off');
+
+    // The tune's own files are the chain's still, the side aside.
+    await compare(page, 'rag-time.mid', rag, {}, 'rag-time.mid with a side');
+    await page.click('button#clear-side');
+    same((await names()).length, 0, 'cleared');
+    same((await page.$$('#side-section a[download]')).length, 0, 'no side.wav when cleared');
+    check(await page.$eval('#play-side', (e) => e.disabled), 'nothing to play when cleared');
   },
 
   // Damage: prep's warnings and the files it writes; not MIDI, empty: its
