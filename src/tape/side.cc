@@ -25,7 +25,7 @@ Side refuse(int status, const std::string &why) {
   return s;
 }
 
-// A program's refusal as the side's.
+// A program's refusal, as the side's.
 Side refuse_as(const Tape &t) {
   Side s;
   s.status = t.status;
@@ -52,9 +52,7 @@ std::string same_names(const SideRequest &r) {
   std::map<std::string, size_t> seen;
   for (size_t k = 0; k < r.programs.size(); k++) {
     const SideProgram &p = r.programs[k];
-    std::string name = p.name.empty() ? tape_name_for(p.listing_name) : p.name;
-    for (char &c : name)
-      c = c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
+    std::string name = name_on_tape(p.listing_name, p.name);
     auto found = seen.emplace(name, k);
     if (!found.second)
       return r.programs[found.first->second].listing_name + " and " + p.listing_name +

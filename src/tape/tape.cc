@@ -30,13 +30,6 @@ Tape refuse(int status, const std::string &why) {
   return t;
 }
 
-std::string raised_name(const std::string &name) {
-  std::string s = name;
-  for (char &c : s)
-    c = raised(c);
-  return s;
-}
-
 std::string summary(const Request &r, size_t lines, size_t bytes) {
   return PREFIX + std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
          std::to_string(bytes) + " bytes of program, " + memory::fit_words(bytes) + " -> " +
@@ -114,8 +107,15 @@ Stored store(const Request &r) {
   std::string warning = memory::too_long_warning(bytes.size());
   if (!warning.empty())
     s.tape.warnings.push_back(PREFIX + std::string("warning: ") + warning);
-  s.name = raised_name(r.name.empty() ? tape_name_for(r.listing_name) : r.name);
+  s.name = name_on_tape(r.listing_name, r.name);
   s.program = std::move(program.bytes);
+  return s;
+}
+
+std::string name_on_tape(const std::string &listing_name, const std::string &name) {
+  std::string s = name.empty() ? tape_name_for(listing_name) : name;
+  for (char &c : s)
+    c = raised(c);
   return s;
 }
 
