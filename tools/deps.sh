@@ -10,9 +10,10 @@ build="cmake g++ clang make libgtest-dev libclang-rt-14-dev g++-mingw-w64-i686"
 judges="python3 python3-mido python3-numpy sox midicsv valgrind wine wine32:i386"
 # What the packaging checks read, and as-user tests' setpriv.
 shipping="man-db groff-base unzip util-linux"
-# The web page: emscripten builds it, Chromium runs its tests (driven by
-# playwright-core, which npm installs from the tests' lock file).
-web="emscripten chromium"
+# The web page: emscripten builds it, Chromium and Firefox ESR run its
+# tests (driven by puppeteer-core, which npm installs from the tests' lock
+# file).
+web="emscripten chromium firefox-esr"
 
 missing=""
 for p in $build $judges $shipping $web; do

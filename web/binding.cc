@@ -207,8 +207,11 @@ EMSCRIPTEN_KEEPALIVE void web_load(const uint8_t *data, uint32_t size) {
 
 EMSCRIPTEN_KEEPALIVE const char *web_update(const char *text, uint32_t len) {
   Session &s = session();
-  for (std::string &f : s.files)
-    f.clear();
+  // The tune's files; a side is made of listings the page keeps, and its
+  // sound stays.
+  for (int k = 0; k < FILE_KINDS; k++)
+    if (k != SIDE_SOUND)
+      s.files[k].clear();
   s.listing_ok = false;
   std::vector<std::string> args;
   std::string name = args_of(text, len, &args);
@@ -346,7 +349,7 @@ EMSCRIPTEN_KEEPALIVE const char *web_render() {
 // NAME.txt after its name on the tape: the same lines, the same WAV.
 EMSCRIPTEN_KEEPALIVE const char *web_side(const uint8_t *data, uint32_t size) {
   Session &s = session();
-  s.files[SIDE_SOUND].clear();
+  std::string().swap(s.files[SIDE_SOUND]);
   tape::SideRequest request;
   request.wav_name = SIDE_SOUND_NAME;
   uint32_t at = 0;
@@ -395,11 +398,10 @@ EMSCRIPTEN_KEEPALIVE uint32_t web_file_size(int k) {
   return k >= 0 && k < FILE_KINDS ? (uint32_t)session().files[k].size() : 0;
 }
 
-// Lets go of the sounds once the page has its own copies.
+// Lets go of the tune's sounds (the side's stays until the side changes).
 EMSCRIPTEN_KEEPALIVE void web_drop_sound() {
   std::string().swap(session().files[SOUND]);
   std::string().swap(session().files[TAPE_SOUND]);
-  std::string().swap(session().files[SIDE_SOUND]);
 }
 
 }  // extern "C"

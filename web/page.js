@@ -12,6 +12,18 @@
   const GUTTER = 44, AXIS = 22;     // the roll's margins in pixels
   // Chromium gives up on downloads of a blob much past 500 MB.
   const LARGEST_DOWNLOAD = 500e6;
+  // Files past this size get their blob when their link is used.
+  const LARGE = 16e6;
+  // How long Play waits for the browser to start its audio.
+  const AUDIO_GRACE = 400;
+  const NO_SOUND = 'No sound: the browser did not start its audio output. The cursor shows where the tune is.';
+  const NO_TAPE_SOUND = 'No sound: the browser did not start its audio output. The clock shows where the tape is.';
+  // The players: the file each plays and where it says there is no sound.
+  const PLAYERS = {
+    tune: { file: SOUND, note: 'sound-note', words: NO_SOUND },
+    tape: { file: TAPE_SOUND, note: 'tape-note', words: NO_TAPE_SOUND },
+    side: { file: SIDE_SOUND, note: 'side-sound-note', words: NO_TAPE_SOUND },
+  };
 
   const $ = (id) => document.getElementById(id);
   const body = document.body;
@@ -22,15 +34,15 @@
   let answer = null;    // the core's last answer
   let notes = null;     // the roll's notes
   let line = null;      // the line's notes by target time, for the cursor
-  let wav = null;       // the sound's bytes
-  let tapeWav = null;   // the tape sound's bytes
+  let sound = false;    // the core holds the listing's sound
+  let tape = false;     // the core holds the tape sound
   let listing = null;   // the listing's bytes, when it makes a tape
   let urls = [];
   let zoom = 40;        // pixels a second
   let cursor = -1;      // the cursor's time in the file's seconds, -1: none
-  let player = null;    // {kind, ctx, source, began, total}: one sound at a time
+  let player = null;    // {kind, ctx, source, began, length, clock, silent}: one sound at a time
   const side = [];      // the side's programs in order: {name, listing, from}
-  let sideWav = null;   // the side's tape sound
+  let sideMade = false; // the core holds the side's tape sound
   let sideUrls = [];
   let pending = 0;
   const times = {};     // milliseconds of the last run's steps
@@ -49,10 +61,13 @@
     try { return use(at, bytes.length); } finally { core._free(at); }
   }
 
-  function fileBytes(kind) {
+  // A file the core holds: a view of its memory (valid until the core
+  // next runs or allocates), or a copy of its own.
+  function fileView(kind) {
     const at = core._web_file(kind), size = core._web_file_size(kind);
-    return core.HEAPU8.slice(at, at + size);
+    return core.HEAPU8.subarray(at, at + size);
   }
+  const fileBytes = (kind) => fileView(kind).slice();
 
   function loadFile(name, bytes) {
     const t0 = performance.now();
@@ -101,9 +116,10 @@
     if (player && player.kind !== 'side') stop();
     setState('busy');
     clearDownloads();
-    wav = null;
-    tapeWav = null;
+    sound = false;
+    tape = false;
     listing = null;
+    core._web_drop_sound();
     const t0 = performance.now();
     answer = callCore(prepArgs());
     times.update = performance.now() - t0;
@@ -114,35 +130,32 @@
     let ok = !answer.usage && answer.ok;
     if (ok) {
       const t1 = performance.now();
-      const sound = JSON.parse(core.UTF8ToString(core._web_render()));
-      times.render = sound.ms.render;
+      const made = JSON.parse(core.UTF8ToString(core._web_render()));
+      times.render = made.ms.render;
       times.renderPage = performance.now() - t1;
-      times.tape = sound.ms.tape;
-      said += sound.tape;
-      heard = sound.play;
+      times.tape = made.ms.tape;
+      said += made.tape;
+      heard = made.play;
       const files = [
-        [answer.output, fileBytes(PREPARED), 'audio/midi', 'the melody, prepared for midibas'],
-        ['tvcsound.txt', fileBytes(LISTING), 'text/plain', 'the BASIC listing'],
+        [answer.output, PREPARED, 'audio/midi', 'the melody, prepared for midibas'],
+        ['tvcsound.txt', LISTING, 'text/plain', 'the BASIC listing'],
       ];
-      if (sound.ok) {
-        wav = fileBytes(SOUND);
-        files.push(['tvcsound.wav', wav, 'audio/wav', 'how the listing sounds on the machine']);
+      if (made.ok) files.push(['tvcsound.wav', SOUND, 'audio/wav', 'how the listing sounds on the machine']);
+      if (made.tapeOk) {
+        files.push(['tvcsound.cas', CAS, 'application/octet-stream', 'the tape file, to load in an emulator']);
+        files.push(['tvcsound-tape.wav', TAPE_SOUND, 'audio/wav', 'the tape sound, to play into the cassette input']);
       }
-      if (sound.tapeOk) {
-        tapeWav = fileBytes(TAPE_SOUND);
-        listing = files[1][1];
-        files.push(['tvcsound.cas', fileBytes(CAS), 'application/octet-stream', 'the tape file, to load in an emulator']);
-        files.push(['tvcsound-tape.wav', tapeWav, 'audio/wav', 'the tape sound, to play into the cassette input']);
-      }
-      offer($('downloads'), files, urls);
-      core._web_drop_sound();
-      if (tapeWav) {
+      offer(files);
+      sound = made.ok;
+      tape = made.tapeOk;
+      if (tape) {
+        listing = fileBytes(LISTING);
         // The tape's player beside its download.
         const li = $('downloads').querySelector('a[download="tvcsound-tape.wav"]').parentNode;
         li.classList.add('tape');
         li.appendChild($('tape-player'));
         $('tape-player').hidden = false;
-        showTime('tape', 0, soundSeconds(tapeWav));
+        showTime('tape', 0, seconds(fileView(TAPE_SOUND)));
       }
     }
     $('summary').textContent = lines(said);
@@ -164,6 +177,8 @@
 
   function showTable(table) {
     const head = $('channels').tHead, rows = $('channels').tBodies[0];
+    // The row the keyboard is on, to be on it again in the new table.
+    const focused = rows.contains(document.activeElement) ? document.activeElement.dataset.channel : null;
     head.textContent = '';
     rows.textContent = '';
     const select = $('channel');
@@ -194,6 +209,7 @@
       option.textContent = row.channel + (row.channel === table.pick ? ' (auto) ' : ' ') + row.cells[7];
       option.selected = row.channel === current;
       select.appendChild(option);
+      if (String(row.channel) === focused) r.focus({ preventScroll: true });
     }
   }
 
@@ -398,30 +414,30 @@
 
   // ---- Sound ----
 
-  // The WAV's samples a second and samples (16-bit mono, 44-byte header).
-  function wavRate(bytes) {
-    return new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength).getUint32(24, true) || 44100;
+  // A WAV's samples a second and seconds (16-bit mono, 44-byte header).
+  const wavRate = (view) => view.getUint32(24, true) || 44100;
+  function seconds(wav) {
+    const view = new DataView(wav.buffer, wav.byteOffset, wav.byteLength);
+    return Math.max(0, (view.byteLength - 44) >> 1) / wavRate(view);
   }
-  const wavSamples = (bytes) => Math.max(0, (bytes.length - 44) >> 1);
-  const soundSeconds = (bytes) => wavSamples(bytes) / wavRate(bytes);
 
-  // Plays a sound, stopping the one that plays: the tune ('tune'), the tape
-  // sound ('tape') or the side ('side'). A tape sound plays at full scale,
-  // its peak at 1.0, as loud as the output goes: the machine's cassette
-  // input wants it loud.
-  function startSound(kind, bytes, from) {
+  // Plays a sound from `from` seconds on, stopping the one that plays:
+  // the tune ('tune'), the tape sound ('tape') or the side ('side'). A
+  // tape sound plays at full scale, its peak at 1.0, as loud as the
+  // output goes: the machine's cassette input wants it loud.
+  function startSound(kind, from) {
     stop();
     const offset = from || 0;
     const Context = window.AudioContext || window.webkitAudioContext;
     const ctx = new Context();
-    const samples = wavSamples(bytes), rate = wavRate(bytes);
-    const buffer = ctx.createBuffer(1, Math.max(1, samples), rate);
+    const wav = fileView(PLAYERS[kind].file);
+    const view = new DataView(wav.buffer, wav.byteOffset, wav.byteLength);
+    const samples = Math.max(0, (view.byteLength - 44) >> 1);
+    const buffer = ctx.createBuffer(1, Math.max(1, samples), wavRate(view));
     const out = buffer.getChannelData(0);
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     let peak = 0;
-    if (kind !== 'tune') {
+    if (kind !== 'tune')
       for (let i = 0; i < samples; i++) peak = Math.max(peak, Math.abs(view.getInt16(44 + 2 * i, true)));
-    }
     const scale = 1 / (peak || 32768);
     let top = 0;
     for (let i = 0; i < samples; i++) {
@@ -431,19 +447,31 @@
     const source = ctx.createBufferSource();
     source.buffer = buffer;
     source.connect(ctx.destination);
-    source.onended = () => { if (player && player.source === source) stop(); };
-    player = { kind: kind, ctx: ctx, source: source, began: ctx.currentTime - offset, total: samples / rate };
+    const p = { kind: kind, ctx: ctx, source: source, began: ctx.currentTime - offset,
+      length: samples / buffer.sampleRate, clock: performance.now() - offset * 1000, silent: false };
+    source.onended = () => { if (player === p) stop(); };
+    player = p;
     source.start(0, offset);
     body.dataset.playing = 'yes';
     body.dataset.player = kind;
+    $(PLAYERS[kind].note).textContent = '';
     window.midibasAudio = ctx;
     // What plays, for a look from outside (the page's tests).
-    window.midibasPlayed = { kind: kind, rate: rate, samples: samples, peak: top, buffer: buffer };
+    window.midibasPlayed = { kind: kind, rate: buffer.sampleRate, samples: samples, peak: top, buffer: buffer };
     updateButtons();
+    // A browser without a sound device (or one that will not start audio)
+    // leaves the context suspended: the cursor and the clocks then follow
+    // the page's clock.
+    setTimeout(() => {
+      if (player === p && ctx.state !== 'running') {
+        p.silent = true;
+        $(PLAYERS[kind].note).textContent = PLAYERS[kind].words;
+      }
+    }, AUDIO_GRACE);
     requestAnimationFrame(follow);
   }
 
-  function play() { if (wav) startSound('tune', wav); }
+  function play() { if (sound) startSound('tune'); }
 
   // Elapsed and total time of the tape's or the side's player.
   function showTime(kind, elapsed, total) {
@@ -455,19 +483,30 @@
 
   function updateButtons() {
     const kind = player ? player.kind : '';
-    $('play').disabled = !wav || kind === 'tune';
+    $('play').disabled = !sound || kind === 'tune';
     $('stop').disabled = kind !== 'tune';
-    $('play-tape').disabled = !tapeWav || kind === 'tape';
+    $('play-tape').disabled = !tape || kind === 'tape';
     $('stop-tape').disabled = kind !== 'tape';
-    $('play-side').disabled = !sideWav || kind === 'side';
+    $('play-side').disabled = !sideMade || kind === 'side';
     $('stop-side').disabled = kind !== 'side';
+  }
+
+  // Seconds into the sound: the audio's own clock, or the page's when
+  // there is no sound.
+  function playedTime(p) {
+    if (p.silent) return (performance.now() - p.clock) / 1000;
+    return p.ctx.currentTime - p.began;
   }
 
   function follow() {
     if (!player) return;
-    const t = player.ctx.currentTime - player.began;
+    const t = playedTime(player);
+    if (player.silent && t >= player.length) {
+      stop();
+      return;
+    }
     if (player.kind !== 'tune') {
-      showTime(player.kind, Math.min(player.total, Math.max(0, t)), player.total);
+      showTime(player.kind, Math.min(player.length, Math.max(0, t)), player.length);
       requestAnimationFrame(follow);
       return;
     }
@@ -487,7 +526,7 @@
       player = null;
       try { p.source.stop(); } catch (e) { /* already ended */ }
       p.ctx.close();
-      if (p.kind !== 'tune') showTime(p.kind, 0, p.total);
+      if (p.kind !== 'tune') showTime(p.kind, 0, p.length);
       window.midibasPlayed = null;
     }
     body.dataset.playing = 'no';
@@ -507,24 +546,38 @@
     $('downloads').textContent = '';
   }
 
-  // A download per file, [name, bytes, type, what], into the list; the
-  // blobs' addresses kept in `held` to be let go later.
-  function offer(list, files, held) {
-    for (const [name, bytes, type, what] of files) {
-      const url = URL.createObjectURL(new Blob([bytes], { type: type }));
-      held.push(url);
+  // Offers the files. A small one is a blob at once; a large one (a
+  // sound) becomes one only when its link is first used, clicked or
+  // opened for its menu, straight from the core's memory: a change of a
+  // setting copies no sound that nobody takes. Into the list, the blobs'
+  // addresses kept in `held` to be let go later.
+  function offer(files, list, held) {
+    for (const [name, kind, type, what] of files) {
+      const size = core._web_file_size(kind);
       const a = document.createElement('a');
-      a.href = url;
       a.download = name;
       a.textContent = name;
+      const link = () => {
+        const url = URL.createObjectURL(new Blob([fileView(kind)], { type: type }));
+        (held || urls).push(url);
+        a.href = url;
+      };
+      if (size <= LARGE) {
+        link();
+      } else {
+        a.href = '#';
+        const use = () => { if (a.getAttribute('href') === '#') link(); };
+        a.addEventListener('click', use);
+        a.addEventListener('contextmenu', use);
+      }
       const li = document.createElement('li');
       li.appendChild(a);
-      li.appendChild(cell('span', bytes.length.toLocaleString('en') + ' bytes', 'size'));
+      li.appendChild(cell('span', size.toLocaleString('en') + ' bytes', 'size'));
       li.appendChild(cell('span', what, 'what'));
-      if (bytes.length > LARGEST_DOWNLOAD)
+      if (size > LARGEST_DOWNLOAD)
         li.appendChild(cell('span', 'larger than a browser may hand over in one download: ' +
           'if it fails, make it with the command-line programs', 'warn'));
-      list.appendChild(li);
+      (list || $('downloads')).appendChild(li);
     }
   }
 
@@ -549,11 +602,10 @@
     return name;
   }
 
-  function sideNote(text) { $('side-note').textContent = text; }
+  function sideNote(text) { $('side-name-note').textContent = text; }
 
   function nameFault(name) {
-    if (!NAME.test(name)) return 'A name on the tape is 1 to 10 of A-Z and 0-9, not "' + name + '"';
-    return '';
+    return NAME.test(name) ? '' : 'A name on the tape is 1 to 10 of A-Z and 0-9, not "' + name + '"';
   }
 
   function addToSide(e) {
@@ -597,7 +649,7 @@
     at.type = 'button';
     at.disabled = true;
     at.setAttribute('aria-label', 'Play the side from ' + p.name);
-    at.addEventListener('click', () => { if (sideWav) startSound('side', sideWav, Number(at.dataset.seconds)); });
+    at.addEventListener('click', () => { if (sideMade) startSound('side', Number(at.dataset.seconds)); });
     li.appendChild(at);
     const input = document.createElement('input');
     input.type = 'text';
@@ -647,7 +699,7 @@
     if (player && player.kind === 'side') stop();
     sideUrls.forEach((u) => URL.revokeObjectURL(u));
     sideUrls = [];
-    sideWav = null;
+    sideMade = false;
     $('side-downloads').textContent = '';
     $('side-summary').textContent = '';
     $('side-player').hidden = true;
@@ -663,10 +715,9 @@
       $('side-summary').textContent = lines(a.messages);
       $('side-section').dataset.state = a.ok ? 'ready' : 'error';
       if (a.ok) {
-        sideWav = fileBytes(SIDE_SOUND);
-        core._web_drop_sound();
+        sideMade = true;
         const count = side.length + (side.length === 1 ? ' program' : ' programs');
-        offer($('side-downloads'), [['side.wav', sideWav, 'audio/wav', 'the side\'s tape sound, ' + count]], sideUrls);
+        offer([['side.wav', SIDE_SOUND, 'audio/wav', 'the side\'s tape sound, ' + count]], $('side-downloads'), sideUrls);
         // Where each starts, from the side's line.
         const m = /: \d+ programs?, \d+:\d\d of tape: (.*)$/m.exec(lines(a.messages));
         const starts = m ? m[1].split(', ').map((e) => e.split(' ')[0]) : [];
@@ -682,7 +733,6 @@
     }
     updateButtons();
   }
-
 
   // ---- Wiring ----
 
@@ -719,9 +769,9 @@
     });
     $('play').addEventListener('click', play);
     $('stop').addEventListener('click', stop);
-    $('play-tape').addEventListener('click', () => { if (tapeWav) startSound('tape', tapeWav); });
+    $('play-tape').addEventListener('click', () => { if (tape) startSound('tape'); });
     $('stop-tape').addEventListener('click', stop);
-    $('play-side').addEventListener('click', () => { if (sideWav) startSound('side', sideWav); });
+    $('play-side').addEventListener('click', () => { if (sideMade) startSound('side'); });
     $('stop-side').addEventListener('click', stop);
     $('side-add').addEventListener('submit', addToSide);
     $('clear-side').addEventListener('click', () => {

@@ -1,0 +1,39 @@
+// The table and the pick, the roll's counts, the summary; the keyboard
+// alone taking a channel; the page at two sizes; no request beyond the
+// page itself.
+'use strict';
+const { check, same } = require('../checks');
+const { song } = require('../midi');
+const { chain, set, compare, compareTable, twinkle } = require('../chain');
+
+module.exports = async function channels(t) {
+  check(await t.load('twinkle.mid', twinkle()) === 'ready', 'twinkle loads');
+  await t.screenshot('page');
+  const c = await compare(t, 'twinkle.mid', twinkle(), {}, 'twinkle');
+  await compareTable(t, c, 'twinkle');
+  const sixteen = song(16, { channels: 16, notes: 60 });
+  await t.load('sixteen.mid', sixteen);
+  const c16 = await compare(t, 'sixteen.mid', sixteen, {}, 'sixteen');
+  await compareTable(t, c16, 'sixteen');
+  // With a fixed transpose the table and its pick follow it.
+  await set(t, { transpose: '-24' });
+  await compareTable(t, chain('sixteen.mid', sixteen, { transpose: '-24' }), 'sixteen at -24');
+  // The keyboard alone takes a channel: a row focused, Enter.
+  await t.focus('table#channels tbody tr:nth-child(3)');
+  await t.press('Enter');
+  await t.settled();
+  const third = await t.data('table#channels tbody tr:nth-child(3)', 'channel');
+  same(await t.value('select#channel'), third, 'Enter on a row takes its channel');
+  await compare(t, 'sixteen.mid', sixteen, { transpose: '-24', channel: third }, 'sixteen, row by keyboard');
+  // Readable at phone size: nothing wider than the window.
+  await t.viewport(390, 800);
+  const wide = await t.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+  check(wide <= 0, 'at 390 px the page is ' + wide + ' px wider than the window');
+  await t.viewport(1280, 800);
+  // Nothing fetched: no request but the page's own and its inline data
+  // (the compiled code), no resource loaded.
+  const beyond = t.requests.filter((u) => u !== t.url && !u.startsWith('data:'));
+  check(beyond.length === 0, 'requests beyond the page: ' + beyond.join(' '));
+  const fetched = await t.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name));
+  check(fetched.length === 0, 'resources fetched: ' + fetched.join(' '));
+};
