@@ -4,7 +4,22 @@ const { check } = require('../checks');
 const { random, song } = require('../midi');
 const { set, compare } = require('../chain');
 
+// A large file, a sound of 219 MB: loaded again and again in a fresh
+// browser, each time its sound made anew, the last one's files still
+// come whole.
+async function again(t) {
+  const big = large();
+  await t.load('large.mid', big);
+  const s = { unit: '6', speed: '100' };
+  await set(t, s);
+  for (let i = 0; i < 5; i++) await t.load('large.mid', big);
+  await compare(t, 'large.mid', big, s, 'large.mid loaded five times more');
+}
+
+const large = () => song(7, { channels: 16, notes: 14000, tempoChanges: 40, division: 383 });
+
 module.exports = async function generated(t) {
+  await again(t);
   const r = random(Number(process.env.MIDIBAS_WEB_SEED || 2026));
   const count = Number(process.env.MIDIBAS_WEB_CASES || 14);
   for (let i = 0; i < count; i++) {
@@ -26,7 +41,7 @@ module.exports = async function generated(t) {
     await set(t, s);
     await compare(t, name, bytes, s, name + ' ' + JSON.stringify(s));
   }
-  const big = song(7, { channels: 16, notes: 14000, tempoChanges: 40, division: 383 });
+  const big = large();
   check(big.length > 1500000, 'the large file is ' + big.length + ' bytes');
   // (Units short enough to keep its sound under the 500 MB a browser
   // hands over in one download.)
