@@ -10,11 +10,16 @@
 //   web_render()           the listing's sound (midibas-play's synthesizer),
 //                          the tape file and the tape sound (midibas-tape's
 //                          core); JSON
+//   web_side(data, size)   a side of tunes (midibas-tape --side's core): for
+//                          each program in order, its name on the tape and
+//                          its listing, each as a 32-bit little-endian
+//                          length and the bytes; JSON, the WAV as SIDE_SOUND
 //   web_file(k), web_file_size(k)   the bytes of file k (see FileKind)
 #include <emscripten/emscripten.h>
 #include <stdint.h>
 #include <stdio.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,7 +35,7 @@
 
 namespace {
 
-enum FileKind : int { PREPARED, LISTING, SOUND, ROLL, CAS, TAPE_SOUND, FILE_KINDS };
+enum FileKind : int { PREPARED, LISTING, SOUND, ROLL, CAS, TAPE_SOUND, SIDE_SOUND, FILE_KINDS };
 
 // What a note of the chosen channel became, as the roll shows it.
 enum NoteState : int { OUTSIDE = 0, LEFT_OUT = 1, KEPT = 2, FOLDED = 3, DROPPED = 4, THINNED = 5 };
@@ -39,6 +44,7 @@ const char LISTING_NAME[] = "tvcsound.txt";
 const char SOUND_NAME[] = "tvcsound.wav";
 const char CAS_NAME[] = "tvcsound.cas";
 const char TAPE_SOUND_NAME[] = "tvcsound-tape.wav";
+const char SIDE_SOUND_NAME[] = "side.wav";
 const long RATE = 44100;
 
 // The largest sound the page makes: past it the page's memory (and the
@@ -170,6 +176,21 @@ std::string roll_bytes(const prep::Loaded &l, const prep::Prepared &p, const pre
   return std::string((const char *)out.data(), out.size() * sizeof(double));
 }
 
+// The next length-prefixed field of a side's request, or false when the
+// bytes run out.
+bool next_field(const uint8_t *data, uint32_t size, uint32_t *at, std::string *field) {
+  if (size - *at < 4)
+    return false;
+  uint32_t n = (uint32_t)data[*at] | (uint32_t)data[*at + 1] << 8 | (uint32_t)data[*at + 2] << 16 |
+               (uint32_t)data[*at + 3] << 24;
+  *at += 4;
+  if (size - *at < n)
+    return false;
+  field->assign((const char *)data + *at, n);
+  *at += n;
+  return true;
+}
+
 std::string args_of(const char *text, uint32_t len, std::vector<std::string> *args) {
   std::string all(text, len);
   size_t at = 0;
@@ -195,8 +216,11 @@ EMSCRIPTEN_KEEPALIVE void web_load(const uint8_t *data, uint32_t size) {
 
 EMSCRIPTEN_KEEPALIVE const char *web_update(const char *text, uint32_t len) {
   Session &s = session();
-  for (std::string &f : s.files)
-    f.clear();
+  // The tune's files; a side is made of listings the page keeps, and its
+  // sound stays.
+  for (int k = 0; k < FILE_KINDS; k++)
+    if (k != SIDE_SOUND)
+      s.files[k].clear();
   s.listing_ok = false;
   std::vector<std::string> args;
   std::string name = args_of(text, len, &args);
@@ -332,6 +356,51 @@ EMSCRIPTEN_KEEPALIVE const char *web_render() {
   return s.answer.c_str();
 }
 
+// midibas-tape --side side.wav NAME.txt ... on the listings, each named
+// NAME.txt after its name on the tape: the same lines, the same WAV.
+EMSCRIPTEN_KEEPALIVE const char *web_side(const uint8_t *data, uint32_t size) {
+  Session &s = session();
+  std::string().swap(s.files[SIDE_SOUND]);
+  tape::SideRequest request;
+  request.wav_name = SIDE_SOUND_NAME;
+  uint32_t at = 0;
+  std::string name;
+  while (next_field(data, size, &at, &name)) {
+    tape::SideProgram p;
+    if (!next_field(data, size, &at, &p.listing))
+      break;
+    p.listing_name = name + ".txt";
+    p.cas_name = name + ".cas";
+    request.programs.push_back(std::move(p));
+  }
+  std::string words;
+  bool ok = false;
+  double seconds = 0;
+  try {
+    tape::Side side = tape::make_side(request);
+    ok = side.status == 0;
+    if (ok) {
+      for (const tape::Tape &t : side.tapes) {
+        words += t.summary + "\r\n";
+        for (const std::string &w : t.warnings)
+          words += w + "\r\n";
+      }
+      words += side.summary + "\r\n";
+      for (const std::string &w : side.warnings)
+        words += w + "\r\n";
+      s.files[SIDE_SOUND] = std::move(side.wav);
+      seconds = (double)(s.files[SIDE_SOUND].size() - wav::HEADER) / 2 / (double)request.rate;
+    } else {
+      words = side.refusal + "\r\n";
+    }
+  } catch (const std::bad_alloc &) {
+    words = "midibas-tape: not enough memory for the tape sound\r\n";
+  }
+  s.answer = "{\"ok\":" + std::string(ok ? "true" : "false") + ",\"messages\":" + quoted(words) +
+             ",\"seconds\":" + number(seconds) + "}";
+  return s.answer.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const uint8_t *web_file(int k) {
   return k >= 0 && k < FILE_KINDS ? (const uint8_t *)session().files[k].data() : nullptr;
 }
@@ -340,7 +409,7 @@ EMSCRIPTEN_KEEPALIVE uint32_t web_file_size(int k) {
   return k >= 0 && k < FILE_KINDS ? (uint32_t)session().files[k].size() : 0;
 }
 
-// Lets go of the two sounds once the page has its own copies.
+// Lets go of the tune's sounds (the side's stays until the side changes).
 EMSCRIPTEN_KEEPALIVE void web_drop_sound() {
   std::string().swap(session().files[SOUND]);
   std::string().swap(session().files[TAPE_SOUND]);

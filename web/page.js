@@ -4,7 +4,7 @@
   'use strict';
 
   // The files the core hands out, by number (binding.cc's FileKind).
-  const PREPARED = 0, LISTING = 1, SOUND = 2, ROLL = 3, CAS = 4, TAPE_SOUND = 5;
+  const PREPARED = 0, LISTING = 1, SOUND = 2, ROLL = 3, CAS = 4, TAPE_SOUND = 5, SIDE_SOUND = 6;
   // A note of the roll: seven numbers (binding.cc's roll_bytes).
   const START = 0, END = 1, KEY = 2, PLAYED = 3, LINE_END = 4, STATE = 5, TARGET = 6, FIELDS = 7;
   const OUTSIDE = 0, LEFT_OUT = 1, KEPT = 2, FOLDED = 3, DROPPED = 4, THINNED = 5;
@@ -17,6 +17,13 @@
   // How long Play waits for the browser to start its audio.
   const AUDIO_GRACE = 400;
   const NO_SOUND = 'No sound: the browser did not start its audio output. The cursor shows where the tune is.';
+  const NO_TAPE_SOUND = 'No sound: the browser did not start its audio output. The clock shows where the tape is.';
+  // The players: the file each plays and where it says there is no sound.
+  const PLAYERS = {
+    tune: { file: SOUND, note: 'sound-note', words: NO_SOUND },
+    tape: { file: TAPE_SOUND, note: 'tape-note', words: NO_TAPE_SOUND },
+    side: { file: SIDE_SOUND, note: 'side-sound-note', words: NO_TAPE_SOUND },
+  };
 
   const $ = (id) => document.getElementById(id);
   const body = document.body;
@@ -28,10 +35,15 @@
   let notes = null;     // the roll's notes
   let line = null;      // the line's notes by target time, for the cursor
   let sound = false;    // the core holds the listing's sound
+  let tape = false;     // the core holds the tape sound
+  let listing = null;   // the listing's bytes, when it makes a tape
   let urls = [];
   let zoom = 40;        // pixels a second
   let cursor = -1;      // the cursor's time in the file's seconds, -1: none
-  let player = null;    // {ctx, source, began}
+  let player = null;    // {kind, ctx, source, began, length, clock, silent}: one sound at a time
+  const side = [];      // the side's programs in order: {name, listing, from}
+  let sideMade = false; // the core holds the side's tape sound
+  let sideUrls = [];
   let pending = 0;
   const times = {};     // milliseconds of the last run's steps
   window.midibasTimes = times;
@@ -64,6 +76,7 @@
     song = { name: name, size: bytes.length };
     chosen = null;
     $('loaded').textContent = name + ' (' + bytes.length.toLocaleString('en') + ' bytes)';
+    $('side-name').value = freeName(tapeName(name));
     zoom = 0;
     $('roll').scrollLeft = 0;
     run();
@@ -100,10 +113,12 @@
 
   function run() {
     pending = 0;
-    stop();
+    if (player && player.kind !== 'side') stop();
     setState('busy');
     clearDownloads();
     sound = false;
+    tape = false;
+    listing = null;
     core._web_drop_sound();
     const t0 = performance.now();
     answer = callCore(prepArgs());
@@ -132,10 +147,21 @@
       }
       offer(files);
       sound = made.ok;
+      tape = made.tapeOk;
+      if (tape) {
+        listing = fileBytes(LISTING);
+        // The tape's player beside its download.
+        const li = $('downloads').querySelector('a[download="tvcsound-tape.wav"]').parentNode;
+        li.classList.add('tape');
+        li.appendChild($('tape-player'));
+        $('tape-player').hidden = false;
+        showTime('tape', 0, seconds(fileView(TAPE_SOUND)));
+      }
     }
     $('summary').textContent = lines(said);
     $('sound-summary').textContent = lines(heard);
-    $('play').disabled = !sound;
+    $('add-to-side').disabled = !listing;
+    updateButtons();
     times.total = performance.now() - t0;
     setState(ok ? 'ready' : 'error');
   }
@@ -421,38 +447,81 @@
 
   // ---- Sound ----
 
-  function play() {
-    if (!sound || player) return;
+  // A WAV's samples a second and seconds (16-bit mono, 44-byte header).
+  const wavRate = (view) => view.getUint32(24, true) || 44100;
+  function seconds(wav) {
+    const view = new DataView(wav.buffer, wav.byteOffset, wav.byteLength);
+    return Math.max(0, (view.byteLength - 44) >> 1) / wavRate(view);
+  }
+
+  // Plays a sound from `from` seconds on, stopping the one that plays:
+  // the tune ('tune'), the tape sound ('tape') or the side ('side'). A
+  // tape sound plays at full scale, its peak at 1.0, as loud as the
+  // output goes: the machine's cassette input wants it loud.
+  function startSound(kind, from) {
+    stop();
+    const offset = from || 0;
     const Context = window.AudioContext || window.webkitAudioContext;
     const ctx = new Context();
-    const wav = fileView(SOUND);
+    const wav = fileView(PLAYERS[kind].file);
     const view = new DataView(wav.buffer, wav.byteOffset, wav.byteLength);
-    const samples = (view.byteLength - 44) >> 1;
-    const buffer = ctx.createBuffer(1, Math.max(1, samples), view.getUint32(24, true) || 44100);
+    const samples = Math.max(0, (view.byteLength - 44) >> 1);
+    const buffer = ctx.createBuffer(1, Math.max(1, samples), wavRate(view));
     const out = buffer.getChannelData(0);
-    for (let i = 0; i < samples; i++) out[i] = view.getInt16(44 + 2 * i, true) / 32768;
+    let peak = 0;
+    if (kind !== 'tune')
+      for (let i = 0; i < samples; i++) peak = Math.max(peak, Math.abs(view.getInt16(44 + 2 * i, true)));
+    const scale = 1 / (peak || 32768);
+    let top = 0;
+    for (let i = 0; i < samples; i++) {
+      out[i] = view.getInt16(44 + 2 * i, true) * scale;
+      if (Math.abs(out[i]) > top) top = Math.abs(out[i]);
+    }
     const source = ctx.createBufferSource();
     source.buffer = buffer;
     source.connect(ctx.destination);
-    const p = { ctx: ctx, source: source, began: ctx.currentTime, length: samples / buffer.sampleRate,
-      clock: performance.now(), silent: false };
+    const p = { kind: kind, ctx: ctx, source: source, began: ctx.currentTime - offset,
+      length: samples / buffer.sampleRate, clock: performance.now() - offset * 1000, silent: false };
     source.onended = () => { if (player === p) stop(); };
     player = p;
-    source.start();
+    source.start(0, offset);
     body.dataset.playing = 'yes';
-    $('play').disabled = true;
-    $('stop').disabled = false;
-    $('sound-note').textContent = '';
+    body.dataset.player = kind;
+    $(PLAYERS[kind].note).textContent = '';
     window.midibasAudio = ctx;
+    // What plays, for a look from outside (the page's tests).
+    window.midibasPlayed = { kind: kind, rate: buffer.sampleRate, samples: samples, peak: top, buffer: buffer };
+    updateButtons();
     // A browser without a sound device (or one that will not start audio)
-    // leaves the context suspended: the cursor then follows the clock.
+    // leaves the context suspended: the cursor and the clocks then follow
+    // the page's clock.
     setTimeout(() => {
       if (player === p && ctx.state !== 'running') {
         p.silent = true;
-        $('sound-note').textContent = NO_SOUND;
+        $(PLAYERS[kind].note).textContent = PLAYERS[kind].words;
       }
     }, AUDIO_GRACE);
     requestAnimationFrame(follow);
+  }
+
+  function play() { if (sound) startSound('tune'); }
+
+  // Elapsed and total time of the tape's or the side's player.
+  function showTime(kind, elapsed, total) {
+    const t = $(kind + '-time');
+    t.textContent = clock(elapsed) + ' / ' + clock(total);
+    t.dataset.elapsed = elapsed.toFixed(2);
+    t.dataset.total = total.toFixed(2);
+  }
+
+  function updateButtons() {
+    const kind = player ? player.kind : '';
+    $('play').disabled = !sound || kind === 'tune';
+    $('stop').disabled = kind !== 'tune';
+    $('play-tape').disabled = !tape || kind === 'tape';
+    $('stop-tape').disabled = kind !== 'tape';
+    $('play-side').disabled = !sideMade || kind === 'side';
+    $('stop-side').disabled = kind !== 'side';
   }
 
   // Seconds into the sound: the audio's own clock, or the page's when
@@ -467,6 +536,11 @@
     const t = playedTime(player);
     if (player.silent && t >= player.length) {
       stop();
+      return;
+    }
+    if (player.kind !== 'tune') {
+      showTime(player.kind, Math.min(player.length, Math.max(0, t)), player.length);
+      requestAnimationFrame(follow);
       return;
     }
     cursor = fileTime(Math.max(0, t));
@@ -485,11 +559,13 @@
       player = null;
       try { p.source.stop(); } catch (e) { /* already ended */ }
       p.ctx.close();
+      if (p.kind !== 'tune') showTime(p.kind, 0, p.length);
+      window.midibasPlayed = null;
     }
     body.dataset.playing = 'no';
+    body.dataset.player = '';
     cursor = -1;
-    $('play').disabled = !sound;
-    $('stop').disabled = true;
+    updateButtons();
     if (notes) drawRoll();
   }
 
@@ -498,14 +574,17 @@
   function clearDownloads() {
     urls.forEach((u) => URL.revokeObjectURL(u));
     urls = [];
+    $('tape-player').hidden = true;
+    $('files').appendChild($('tape-player'));
     $('downloads').textContent = '';
   }
 
   // Offers the files. A small one is a blob at once; a large one (a
   // sound) becomes one only when its link is first used, clicked or
   // opened for its menu, straight from the core's memory: a change of a
-  // setting copies no sound that nobody takes.
-  function offer(files) {
+  // setting copies no sound that nobody takes. Into the list, the blobs'
+  // addresses kept in `held` to be let go later.
+  function offer(files, list, held) {
     for (const [name, kind, type, what] of files) {
       const size = core._web_file_size(kind);
       const a = document.createElement('a');
@@ -513,7 +592,7 @@
       a.textContent = name;
       const link = () => {
         const url = URL.createObjectURL(new Blob([fileView(kind)], { type: type }));
-        urls.push(url);
+        (held || urls).push(url);
         a.href = url;
       };
       if (size <= LARGE) {
@@ -531,8 +610,161 @@
       if (size > LARGEST_DOWNLOAD)
         li.appendChild(cell('span', 'larger than a browser may hand over in one download: ' +
           'if it fails, make it with the command-line programs', 'warn'));
-      $('downloads').appendChild(li);
+      (list || $('downloads')).appendChild(li);
     }
+  }
+
+  // ---- The side ----
+
+  const NAME = /^[A-Z0-9]{1,10}$/;
+  const raised = (text) => text.replace(/[a-z]+/g, (c) => c.toUpperCase());
+  const taken = (name, except) => side.some((p, i) => p.name === name && i !== except);
+
+  // The name on the tape a file's name gives, as midibas-tape takes it
+  // from a listing's: the base name without its extension, raised, only
+  // A-Z and 0-9, at most 10; TUNE when nothing is left.
+  function tapeName(file) {
+    const base = file.replace(/^.*[\/\\]/, '');
+    const dot = base.lastIndexOf('.');
+    return raised(dot > 0 ? base.slice(0, dot) : base).replace(/[^A-Z0-9]/g, '').slice(0, 10) || 'TUNE';
+  }
+
+  // The name, or one like it that no program of the side has.
+  function freeName(name) {
+    for (let k = 2; taken(name); k++) name = name.slice(0, 10 - String(k).length) + k;
+    return name;
+  }
+
+  function sideNote(text) { $('side-name-note').textContent = text; }
+
+  function nameFault(name) {
+    return NAME.test(name) ? '' : 'A name on the tape is 1 to 10 of A-Z and 0-9, not "' + name + '"';
+  }
+
+  function addToSide(e) {
+    e.preventDefault();
+    if (!listing) return;
+    const name = raised($('side-name').value.trim());
+    const fault = nameFault(name) || (taken(name) ? name + ' is on the side already: give this tune another name' : '');
+    sideNote(fault);
+    if (fault) return;
+    side.push({ name: name, listing: listing, from: song.name + ', channel ' + answer.channel });
+    $('side-name').value = freeName(name);
+    makeSide();
+  }
+
+  function renameOnSide(i, input) {
+    const name = raised(input.value.trim());
+    const fault = nameFault(name) || (taken(name, i) ? name + ' is on the side already' : '');
+    sideNote(fault);
+    if (fault) {
+      input.value = side[i].name;
+      return;
+    }
+    side[i].name = name;
+    makeSide();
+  }
+
+  function moveOnSide(i, by, focus) {
+    const j = i + by;
+    if (j < 0 || j >= side.length) return;
+    [side[i], side[j]] = [side[j], side[i]];
+    makeSide();
+    const button = $('side').children[j].querySelector(focus);
+    if (button && !button.disabled) button.focus();
+  }
+
+  function sideRow(p, i) {
+    const li = document.createElement('li');
+    li.dataset.name = p.name;
+    // Its start on the side, which plays the side from there.
+    const at = cell('button', '', 'at');
+    at.type = 'button';
+    at.disabled = true;
+    at.setAttribute('aria-label', 'Play the side from ' + p.name);
+    at.addEventListener('click', () => { if (sideMade) startSound('side', Number(at.dataset.seconds)); });
+    li.appendChild(at);
+    const input = document.createElement('input');
+    input.type = 'text';
+    input.value = p.name;
+    input.maxLength = 10;
+    input.spellcheck = false;
+    input.className = 'name';
+    input.setAttribute('aria-label', 'Name on the tape of program ' + (i + 1));
+    input.addEventListener('change', () => renameOnSide(i, input));
+    li.appendChild(input);
+    li.appendChild(cell('span', p.from, 'from'));
+    const button = (cls, label, title, action) => {
+      const b = cell('button', label, cls);
+      b.type = 'button';
+      b.title = title;
+      b.setAttribute('aria-label', title + ': ' + p.name);
+      b.addEventListener('click', action);
+      li.appendChild(b);
+      return b;
+    };
+    button('up', '\u2191', 'Earlier on the side', () => moveOnSide(i, -1, '.up')).disabled = i === 0;
+    button('down', '\u2193', 'Later on the side', () => moveOnSide(i, 1, '.down')).disabled = i === side.length - 1;
+    button('remove', '\u2715', 'Off the side', () => { side.splice(i, 1); makeSide(); });
+    return li;
+  }
+
+  // The side's request to the core: per program its name and its listing,
+  // each a 32-bit little-endian length and the bytes.
+  function sideRequest() {
+    const names = side.map((p) => new TextEncoder().encode(p.name));
+    let size = 0;
+    side.forEach((p, i) => { size += 8 + names[i].length + p.listing.length; });
+    const bytes = new Uint8Array(size), view = new DataView(bytes.buffer);
+    let at = 0;
+    side.forEach((p, i) => {
+      for (const field of [names[i], p.listing]) {
+        view.setUint32(at, field.length, true);
+        bytes.set(field, at + 4);
+        at += 4 + field.length;
+      }
+    });
+    return bytes;
+  }
+
+  // The list, and the side made again: its lines, its download, its player.
+  function makeSide() {
+    if (player && player.kind === 'side') stop();
+    sideUrls.forEach((u) => URL.revokeObjectURL(u));
+    sideUrls = [];
+    sideMade = false;
+    $('side-downloads').textContent = '';
+    $('side-summary').textContent = '';
+    $('side-player').hidden = true;
+    const list = $('side');
+    list.textContent = '';
+    side.forEach((p, i) => list.appendChild(sideRow(p, i)));
+    $('clear-side').disabled = side.length === 0;
+    delete $('side-section').dataset.state;
+    if (side.length > 0) {
+      const t0 = performance.now();
+      const a = JSON.parse(withBytes(sideRequest(), (at, n) => core.UTF8ToString(core._web_side(at, n))));
+      times.side = performance.now() - t0;
+      $('side-summary').textContent = lines(a.messages);
+      $('side-section').dataset.state = a.ok ? 'ready' : 'error';
+      if (a.ok) {
+        sideMade = true;
+        const count = side.length + (side.length === 1 ? ' program' : ' programs');
+        offer([['side.wav', SIDE_SOUND, 'audio/wav', 'the side\'s tape sound, ' + count]], $('side-downloads'), sideUrls);
+        // Where each starts, from the side's line.
+        const m = /: \d+ programs?, \d+:\d\d of tape: (.*)$/m.exec(lines(a.messages));
+        const starts = m ? m[1].split(', ').map((e) => e.split(' ')[0]) : [];
+        Array.from(list.children).forEach((li, i) => {
+          const at = li.firstChild, parts = (starts[i] || '').split(':');
+          at.textContent = starts[i] || '';
+          at.dataset.seconds = parts.length === 2 ? Number(parts[0]) * 60 + Number(parts[1]) : 0;
+          at.disabled = parts.length !== 2;
+        });
+        $('side-player').hidden = false;
+        showTime('side', 0, a.seconds);
+      }
+    }
+    updateButtons();
   }
 
   // ---- Wiring ----
@@ -576,6 +808,16 @@
     });
     $('play').addEventListener('click', play);
     $('stop').addEventListener('click', stop);
+    $('play-tape').addEventListener('click', () => { if (tape) startSound('tape'); });
+    $('stop-tape').addEventListener('click', stop);
+    $('play-side').addEventListener('click', () => { if (sideMade) startSound('side'); });
+    $('stop-side').addEventListener('click', stop);
+    $('side-add').addEventListener('submit', addToSide);
+    $('clear-side').addEventListener('click', () => {
+      side.length = 0;
+      sideNote('');
+      makeSide();
+    });
     $('zoom-in').addEventListener('click', () => setZoom(1.5));
     $('zoom-out').addEventListener('click', () => setZoom(1 / 1.5));
     $('roll').addEventListener('scroll', () => requestAnimationFrame(drawRoll));
@@ -608,6 +850,7 @@
   setState('busy');
   wire();
   body.dataset.playing = 'no';
+  body.dataset.player = '';
   const started = MidibasCore().then((module) => {
     core = module;
     layoutRoll();

@@ -27,6 +27,39 @@ std::string check_usage(const cli::Parsed &p) {
   return "";
 }
 
+bool is_cas_name(const std::string &path) {
+  cli::NameParts parts = cli::name_parts(path);
+  if (parts.dot == std::string::npos || path.size() - parts.dot != 4)
+    return false;
+  std::string ext = path.substr(parts.dot + 1);
+  for (char &c : ext)
+    c = c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+  return ext == "cas";
+}
+
+// With --side: the operands are the listings, each writing its tape file
+// beside it. The usage error in words, or "".
+std::string side_operands(const std::vector<std::string> &operands, bool gap_given,
+                          Options *o) {
+  if (o->side.empty())
+    return gap_given ? "--gap goes with --side" : "";
+  if (!o->name.empty())
+    return "--name does not go with --side: each program's name comes from its file name";
+  if (!o->wav.empty())
+    return "--wav does not go with --side: --side names the tape sound";
+  if (operands.empty())
+    return "--side takes one LISTING or more";
+  for (const std::string &operand : operands) {
+    if (operand.empty())
+      return "an empty file name";
+    if (is_cas_name(operand))
+      return "--side takes no CAS file (" + operand + "): each tape file is written beside "
+             "its listing";
+  }
+  o->listings = operands;
+  return "";
+}
+
 }  // namespace
 
 ParsedOptions parse_options(const std::vector<std::string> &args) {
@@ -34,6 +67,7 @@ ParsedOptions parse_options(const std::vector<std::string> &args) {
       {'w', "wav", true},   {'n', "name", true},  {'\0', "autorun", false}, {'r', "rate", true},
       {'q', "quiet", false}, {'h', "help", false}, {'V', "version", false},
       {'\0', "check", false}, {'\0', "listing", false},
+      {'s', "side", true},   {'\0', "gap", true},
   };
   ParsedOptions r;
   cli::Parsed p = cli::parse(args, defs);
@@ -42,6 +76,7 @@ ParsedOptions parse_options(const std::vector<std::string> &args) {
     return r;
   }
   Options &o = r.options;
+  bool gap_given = false;
   for (const cli::Option &opt : p.options) {
     if (opt.name == "wav") {
       if (opt.value.empty()) {
@@ -72,6 +107,18 @@ ParsedOptions parse_options(const std::vector<std::string> &args) {
       o.check = true;
     } else if (opt.name == "listing") {
       o.listing_out = true;
+    } else if (opt.name == "side") {
+      if (opt.value.empty()) {
+        r.error = "--side takes a file name";
+        return r;
+      }
+      o.side = opt.value;
+    } else if (opt.name == "gap") {
+      if (!cli::parse_decimal(opt.value, GAP_MIN, GAP_MAX, &o.gap)) {
+        r.error = gap_usage(opt.value);
+        return r;
+      }
+      gap_given = true;
     }
   }
   if (o.check || o.listing_out) {
@@ -80,6 +127,9 @@ ParsedOptions parse_options(const std::vector<std::string> &args) {
       o.check_files = p.operands;
     return r;
   }
+  r.error = side_operands(p.operands, gap_given, &o);
+  if (!r.error.empty() || !o.side.empty())
+    return r;
   r.error = cli::file_operands_error(p.operands, "LISTING", "CAS");
   if (!r.error.empty())
     return r;
@@ -101,8 +151,11 @@ std::string rate_usage(const std::string &rate) {
 std::string help_text() {
   return "usage: midibas-tape [OPTIONS] [LISTING [CAS]]\r\n"
          "       midibas-tape --check [--listing] FILE...\r\n"
+         "       midibas-tape --side WAV [OPTIONS] LISTING...\r\n"
          "Writes a BASIC listing as the target machine's tape: a tape file for\r\n"
          "emulators and, with --wav, the tape sound for the machine's cassette input.\r\n"
+         "With --side, writes each LISTING's tape file beside it and all their tape\r\n"
+         "sounds, in order, on one WAV: a side of a cassette.\r\n"
          "\r\n"
          "  LISTING          the BASIC listing; default tvcsound.txt\r\n"
          "  CAS              the tape file to write; default LISTING with .cas\r\n"
@@ -114,7 +167,11 @@ std::string help_text() {
          "      --autorun    the program starts by itself once loaded\r\n"
          "  -r, --rate HZ    samples a second of the tape sound, 22050 to 192000;\r\n"
          "                   default 44100\r\n"
-         "  -q, --quiet      no summary line\r\n"
+         "  -s, --side WAV   write the tape sounds of every LISTING to WAV, one after\r\n"
+         "                   another; each name on the tape from its file name, no\r\n"
+         "                   two the same; not with --name, --wav or a CAS\r\n"
+         "      --gap SECONDS  the silence between them, 0.5 to 60; default 2\r\n"
+         "  -q, --quiet      no summary lines\r\n"
          "      --check      read each FILE, a tape file or a WAV of tape sound (as\r\n"
          "                   written or recorded back), and report every program on\r\n"
          "                   it: name, start, size, sectors read and failed, speed\r\n"
@@ -125,8 +182,9 @@ std::string help_text() {
          "  -V, --version    the version\r\n"
          "\r\n"
          "Exit status: 0 written, 1 the listing cannot be used or an output cannot\r\n"
-         "be written, 2 a usage error. With --check: 0 every program read whole,\r\n"
-         "1 a block failed, no program was found or a file cannot be read or\r\n"
+         "be written (with --side also: two names on the tape the same, or a side\r\n"
+         "longer than 2 hours), 2 a usage error. With --check: 0 every program read\r\n"
+         "whole, 1 a block failed, no program was found or a file cannot be read or\r\n"
          "written.\r\n";
 }
 

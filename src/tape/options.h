@@ -1,4 +1,5 @@
-// The command line: midibas-tape [OPTIONS] [LISTING [CAS]].
+// The command line: midibas-tape [OPTIONS] [LISTING [CAS]], or
+// midibas-tape --side WAV [OPTIONS] LISTING...
 #ifndef MIDIBAS_TAPE_OPTIONS_H
 #define MIDIBAS_TAPE_OPTIONS_H
 
@@ -24,6 +25,11 @@ struct Options {
   std::vector<std::string> check_files;
   bool help = false;
   bool version = false;
+  // --side: every LISTING's tape sound on one WAV, each LISTING's tape file
+  // beside it.
+  std::string side;                   // the side's WAV; "" : one program
+  std::vector<std::string> listings;  // with --side: the LISTINGs in order
+  double gap = GAP_DEFAULT;           // seconds of silence between them
 };
 
 struct ParsedOptions {

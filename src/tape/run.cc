@@ -5,6 +5,7 @@
 #include "answer.h"
 #include "checkrun.h"
 #include "options.h"
+#include "side_run.h"
 #include "sys.h"
 #include "tape.h"
 
@@ -50,6 +51,8 @@ int run(const std::vector<std::string> &args) {
     return answered;
   if (o.check)
     return run_check(o);
+  if (!o.side.empty())
+    return run_side(o);
 
   Request request;
   sys::Status read = sys::read_file(o.listing, &request.listing);

@@ -11,10 +11,8 @@ namespace {
 
 const uint32_t HZ[] = {1812, 2577, 2128, 1359};  // ZERO, ONE, LEADER, SYNC
 
-// Each part's length in ticks; silence is a whole second.
-uint64_t part_ticks(unsigned part) {
-  return part < 4 ? TICKS_PER_SECOND / HZ[part] : TICKS_PER_SECOND;
-}
+// A cycle's length in ticks.
+uint64_t cycle_ticks(unsigned part) { return TICKS_PER_SECOND / HZ[part]; }
 
 static_assert(TICKS_PER_SECOND % 1812 == 0 && TICKS_PER_SECOND % 2577 == 0 &&
                   TICKS_PER_SECOND % 2128 == 0 && TICKS_PER_SECOND % 1359 == 0,
@@ -50,22 +48,34 @@ uint64_t ceil_div(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 }  // namespace
 
 TapeSound::TapeSound(const std::string &header_block, const std::string &data_block) {
-  add(SILENCE, 1);
+  add_program(header_block, data_block);
+}
+
+uint64_t TapeSound::add_program(const std::string &header_block, const std::string &data_block) {
+  const uint64_t start = ticks_;
+  add_silence(TICKS_PER_SECOND);
   add(LEADER, 10240);
   add(SYNC, 1);
   add_bytes(header_block);
   add(LEADER, 5);
-  add(SILENCE, 1);
+  add_silence(TICKS_PER_SECOND);
   add(LEADER, 5120);
   add(SYNC, 1);
   add_bytes(data_block);
   add(LEADER, 5);
-  add(SILENCE, 1);
+  add_silence(TICKS_PER_SECOND);
+  return start;
+}
+
+void TapeSound::add_silence(uint64_t ticks) {
+  parts_.push_back(SILENCE);
+  silences_.push_back(ticks);
+  ticks_ += ticks;
 }
 
 void TapeSound::add(Part part, unsigned count) {
   parts_.insert(parts_.end(), count, part);
-  ticks_ += count * part_ticks(part);
+  ticks_ += count * cycle_ticks(part);
 }
 
 void TapeSound::add_bytes(const std::string &bytes) {
@@ -89,13 +99,16 @@ void TapeSound::render(long rate, unsigned char *out) const {
   // phase of sample n is (n * TICKS_PER_SECOND - K * rate) / (P * rate) of
   // a cycle, kept as a 32-bit whole part and an exact remainder.
   uint64_t start = 0;
+  size_t silence = 0;
   for (uint8_t part : parts_) {
-    uint64_t length = part_ticks(part);
+    if (part == SILENCE) {
+      start += silences_[silence++];  // the file's samples are zero already
+      continue;
+    }
+    uint64_t length = cycle_ticks(part);
     uint64_t first = ceil_div(start * r, TICKS_PER_SECOND);
     uint64_t end = ceil_div((start + length) * r, TICKS_PER_SECOND);
     start += length;
-    if (part == SILENCE)
-      continue;  // the file's samples are zero already
     uint64_t den = length * r;
     uint64_t step = second_phase / den, step_rest = second_phase % den;
     uint64_t num = (first * TICKS_PER_SECOND - (start - length) * r) << 32;

@@ -4,7 +4,8 @@
 // 2128 Hz and the sync one cycle of 1359 Hz. In order: 1 s of silence,
 // 10240 leader cycles, the sync, the header block, 5 leader cycles, 1 s of
 // silence, 5120 leader cycles, the sync, the data block, 5 leader cycles,
-// 1 s of silence.
+// 1 s of silence. A side holds several such sounds, one after another,
+// with silence between them.
 //
 // Time is counted exactly, in ticks of 1 / TICKS_PER_SECOND s, which every
 // cycle lasts a whole number of; each sample is taken at its own exact
@@ -29,7 +30,17 @@ enum : uint64_t { TICKS_PER_SECOND = 2484186768u };
 
 class TapeSound {
 public:
+  TapeSound() = default;
+
+  // One program's tape sound.
   TapeSound(const std::string &header_block, const std::string &data_block);
+
+  // Adds one program's tape sound at the end; returns the tick it starts
+  // at.
+  uint64_t add_program(const std::string &header_block, const std::string &data_block);
+
+  // Adds silence of `ticks` at the end.
+  void add_silence(uint64_t ticks);
 
   // The whole tape's length in ticks.
   uint64_t ticks() const { return ticks_; }
@@ -49,6 +60,7 @@ private:
   void render(long rate, unsigned char *out) const;
 
   std::vector<uint8_t> parts_;
+  std::vector<uint64_t> silences_;  // each SILENCE part's length in ticks, in order
   uint64_t ticks_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "options.h"
 #include "program.h"
 #include "sound.h"
+#include "store.h"
 
 namespace tape {
 
@@ -29,24 +30,16 @@ Tape refuse(int status, const std::string &why) {
   return t;
 }
 
-std::string raised_name(const std::string &name) {
-  std::string s = name;
-  for (char &c : s)
-    c = raised(c);
-  return s;
-}
-
 std::string summary(const Request &r, size_t lines, size_t bytes) {
   return PREFIX + std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
          std::to_string(bytes) + " bytes of program, " + memory::fit_words(bytes) + " -> " +
          r.cas_name;
 }
 
-// The tape sound's WAV file for the request, and the summary's words on it.
-std::string tape_sound(const Request &r, const std::string &program, std::string *words) {
-  const std::string name = raised_name(r.name.empty() ? tape_name_for(r.listing_name) : r.name);
-  TapeSound sound(header_block(name, program_header(program.size(), r.autorun)),
-                  data_block(program));
+// The tape sound's WAV file for a stored program, and the summary's words
+// on it.
+std::string tape_sound(const Request &r, const Stored &stored, std::string *words) {
+  TapeSound sound(header_block_for(stored, r.autorun), data_block(stored.program));
   *words = ", " + cli::minutes_seconds((double)sound.ticks() / (double)TICKS_PER_SECOND) +
            " of tape -> " + r.wav_name;
   try {
@@ -81,36 +74,63 @@ bool valid_tape_name(const std::string &name) {
   return true;
 }
 
-Tape make_tape(const Request &r) {
-  if (!r.name.empty() && !valid_tape_name(r.name))
-    return refuse(2, name_usage(r.name));
-  if (r.rate < RATE_MIN || r.rate > RATE_MAX)
-    return refuse(2, rate_usage(std::to_string(r.rate)));
-
-  ReadResult listing = read_listing(r.listing);
-  if (!listing.ok)
-    return refuse(1, fault_text(r.listing_name, listing.fault));
-  ProgramResult program = make_program(listing.lines);
-  if (!program.ok)
-    return refuse(1, fault_text(r.listing_name, program.fault));
-  const std::string &bytes = program.bytes;
-  if (bytes.size() > PROGRAM_MAX)
-    return refuse(1, r.listing_name + ": the program is " + std::to_string(bytes.size()) +
-                         " bytes as stored, more than a tape carries (" +
-                         std::to_string((size_t)PROGRAM_MAX) + "); midibas-prep --to picks a part");
-
-  Tape t;
-  t.cas = cas_file(bytes, r.autorun);
-  t.summary = summary(r, listing.lines.size(), bytes.size());
-  if (!r.wav_name.empty()) {
-    std::string words;
-    t.wav = tape_sound(r, bytes, &words);
-    t.summary += words;
+Stored store(const Request &r) {
+  Stored s;
+  if (!r.name.empty() && !valid_tape_name(r.name)) {
+    s.tape = refuse(2, name_usage(r.name));
+    return s;
   }
+  if (r.rate < RATE_MIN || r.rate > RATE_MAX) {
+    s.tape = refuse(2, rate_usage(std::to_string(r.rate)));
+    return s;
+  }
+  ReadResult listing = read_listing(r.listing);
+  if (!listing.ok) {
+    s.tape = refuse(1, fault_text(r.listing_name, listing.fault));
+    return s;
+  }
+  ProgramResult program = make_program(listing.lines);
+  if (!program.ok) {
+    s.tape = refuse(1, fault_text(r.listing_name, program.fault));
+    return s;
+  }
+  const std::string &bytes = program.bytes;
+  if (bytes.size() > PROGRAM_MAX) {
+    s.tape = refuse(1, r.listing_name + ": the program is " + std::to_string(bytes.size()) +
+                           " bytes as stored, more than a tape carries (" +
+                           std::to_string((size_t)PROGRAM_MAX) +
+                           "); midibas-prep --to picks a part");
+    return s;
+  }
+  s.tape.cas = cas_file(bytes, r.autorun);
+  s.tape.summary = summary(r, listing.lines.size(), bytes.size());
   std::string warning = memory::too_long_warning(bytes.size());
   if (!warning.empty())
-    t.warnings.push_back(PREFIX + std::string("warning: ") + warning);
-  return t;
+    s.tape.warnings.push_back(PREFIX + std::string("warning: ") + warning);
+  s.name = name_on_tape(r.listing_name, r.name);
+  s.program = std::move(program.bytes);
+  return s;
+}
+
+std::string name_on_tape(const std::string &listing_name, const std::string &name) {
+  std::string s = name.empty() ? tape_name_for(listing_name) : name;
+  for (char &c : s)
+    c = raised(c);
+  return s;
+}
+
+std::string header_block_for(const Stored &stored, bool autorun) {
+  return header_block(stored.name, program_header(stored.program.size(), autorun));
+}
+
+Tape make_tape(const Request &r) {
+  Stored stored = store(r);
+  if (stored.tape.status == 0 && !r.wav_name.empty()) {
+    std::string words;
+    stored.tape.wav = tape_sound(r, stored, &words);
+    stored.tape.summary += words;
+  }
+  return std::move(stored.tape);
 }
 
 }  // namespace tape

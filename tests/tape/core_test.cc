@@ -199,3 +199,69 @@ TEST(Core, RequestsTheCommandLineWouldRefuse) {
 }
 
 }  // namespace
+
+namespace {
+
+tape::SideProgram side_program(const std::string &listing, const std::string &name) {
+  return {listing, name + ".txt", name + ".cas", "", ""};
+}
+
+// A side of one program is that program's lone tape sound: nothing comes
+// after its last second of silence.
+TEST(Side, OneProgramIsItsTape) {
+  tape::SideRequest s;
+  s.programs = {side_program(EXAMPLE, "ODE")};
+  s.rate = 22050;
+  tape::Side side = tape::make_side(s);
+  ASSERT_EQ(side.status, 0) << side.refusal;
+  tape::Request r;
+  r.listing = EXAMPLE;
+  r.listing_name = "ODE.txt";
+  r.wav_name = "x.wav";
+  r.rate = 22050;
+  tape::Tape t = tape::make_tape(r);
+  EXPECT_TRUE(side.wav == t.wav);
+  ASSERT_EQ(side.tapes.size(), 1u);
+  EXPECT_EQ(side.tapes[0].cas, t.cas);
+  EXPECT_EQ(side.tapes[0].wav, "");
+  EXPECT_EQ(side.summary, "midibas-tape: side.wav: 1 program, 0:11 of tape: 0:00 ODE");
+}
+
+// What the page may hand in that the command line never does: names given,
+// a gap out of range, nothing at all; and a listing that could not be had
+// refuses the side at its turn, after a bad one before it.
+TEST(Side, RequestsRefused) {
+  const std::string cut = listings::line300("3349,10");
+  struct Case {
+    std::vector<tape::SideProgram> programs;
+    double gap;
+    int status;
+    const char *refusal;
+  } cases[] = {
+      {{}, 2, 2, "--side takes one LISTING or more"},
+      {{side_program(EXAMPLE, "A")}, 0.3, 2, "--gap takes 0.5 to 60 seconds, not \"0.3\""},
+      {{side_program(EXAMPLE, "A")}, 61, 2, "--gap takes 0.5 to 60 seconds, not \"61\""},
+      {{{EXAMPLE, "a.txt", "a.cas", "two words", ""}}, 2, 2,
+       "--name takes 1 to 10 of A-Z and 0-9, not \"two words\""},
+      {{{EXAMPLE, "a.txt", "a.cas", "WALTZ", ""}, {EXAMPLE, "b.txt", "b.cas", "waltz", ""}}, 2, 1,
+       "a.txt and b.txt both give the name WALTZ on the tape; rename one of them"},
+      {{side_program(EXAMPLE, "A"), side_program(cut, "B"), {"", "C.txt", "C.cas", "", "no C"}},
+       2, 1,
+       "B.txt: cut short after line 300: its DATA never reaches the pair -1,-1, so the program "
+       "would stop with an error at its end"},
+      {{side_program(EXAMPLE, "A"), {"", "C.txt", "C.cas", "", "no C"}, side_program(cut, "B")},
+       2, 1, "no C"},
+  };
+  for (const Case &c : cases) {
+    tape::SideRequest s;
+    s.programs = c.programs;
+    s.gap = c.gap;
+    tape::Side side = tape::make_side(s);
+    EXPECT_EQ(side.status, c.status) << c.refusal;
+    EXPECT_EQ(side.refusal, std::string("midibas-tape: ") + c.refusal);
+    EXPECT_EQ(side.wav, "");
+    EXPECT_TRUE(side.tapes.empty());
+  }
+}
+
+}  // namespace

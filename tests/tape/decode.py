@@ -3,6 +3,17 @@ without any of the writer's code, and checks it against the tape file:
 
     decode.py WAV CAS NAME
 
+A side, several tapes on one WAV (midibas-tape --side), is cut at the times
+of its index and each piece read the same way, against its own tape file:
+
+    decode.py --side WAV GAP INDEX CAS NAME [CAS NAME ...]
+
+INDEX is the side's summary line ("...: 3 programs, 4:12 of tape: 0:00
+WALTZ, 1:31 MARCH, 2:50 RAG"), GAP the seconds of silence between the
+tapes. Each tape's exact start, from the lengths of the tapes before it and
+the gaps, must round to its index time, and its cycles must lie at their
+exact times on the side.
+
 The cycles are found at the upward zero crossings and told apart by their
 length (0: 1812 Hz, 1: 2577 Hz, leader: 2128 Hz, sync: 1359 Hz). Each
 block is read after its leader and sync, least significant bit first; every
@@ -14,6 +25,7 @@ Prints one line per finding and "decode: N checked, M failed" at the end;
 exits 1 when anything failed.
 """
 import math
+import re
 import sys
 import wave
 from fractions import Fraction
@@ -119,17 +131,22 @@ def sectors(block, what):
     return out
 
 
-def main():
-    wav_path, cas_path, name = sys.argv[1], sys.argv[2], sys.argv[3].encode()
-    cas = open(cas_path, "rb").read()
-    rate, x = read_wav(wav_path)
-    check(crc16(b"123456789") == 0x9184, "the CRC's check value")
-
-    # Silences: a second at the start and the end, one between the blocks.
+def decode_tape(x, rate, cas, name, origin):
+    """Reads the one tape in x whose exact start (the start of its first
+    second of silence) lies at `origin` seconds of x, checks it against the
+    tape file and the name, and returns the exact time its last second of
+    silence ends."""
+    # Silences: a second before, a second between the blocks, at least a
+    # second after.
     loud = np.nonzero(x != 0)[0]
-    check(abs(loud[0] - rate) <= 1, "1 s of silence first (%d samples)" % loud[0])
-    check(abs(len(x) - 1 - loud[-1] - rate) <= 1,
-          "1 s of silence last (%d samples)" % (len(x) - 1 - loud[-1]))
+    if len(loud) == 0:
+        check(False, "a tape in the sound")
+        return origin
+    first_loud = math.ceil((origin + 1) * rate)
+    check(abs(loud[0] - first_loud) <= 1,
+          "1 s of silence first (%d samples to the first cycle, %d expected)" % (loud[0], first_loud))
+    check(len(x) - 1 - loud[-1] >= rate - 1,
+          "at least 1 s of silence last (%d samples)" % (len(x) - 1 - loud[-1]))
     gaps = np.nonzero(np.diff(loud) > rate // 2)[0]
     check(len(gaps) == 1, "one silence between the blocks")
     gap = int(loud[gaps[0] + 1] - loud[gaps[0]] - 1) if len(gaps) == 1 else 0
@@ -173,7 +190,7 @@ def main():
 
     length = cas[130] | cas[131] << 8
     count = (length + 255) // 256
-    check(data[5] == count, "data block of %d sectors (%d)" % (count, data[5]))
+    check(len(data) > 5 and data[5] == count, "data block of %d sectors" % count)
     d = sectors(data, "data block")
     program = b"".join(p for _, p, _ in d)
     check([n for n, _, _ in d] == list(range(1, len(d) + 1)), "sectors numbered from 1")
@@ -186,7 +203,7 @@ def main():
     # Every cycle where the exact running time puts it: each ends at the
     # sum of the periods before, the silences included.
     ends = []
-    time = Fraction(1)
+    time = origin + 1
     for part in (b"L" * 10240 + b"S", header, b"L" * 5, None, b"L" * 5120 + b"S", data, b"L" * 5):
         if part is None:
             time += 1
@@ -196,16 +213,71 @@ def main():
             time += Fraction(1, HZ[c])
             ends.append(float(time * rate))
     time += 1
-    check(len(x) == math.ceil(time * rate),
-          "%d samples, %d for the exact length" % (len(x), math.ceil(time * rate)))
     if len(ends) == len(t):
         err = np.max(np.abs(t - np.array(ends)))
         print("decode: every cycle within %.5f samples of its exact time" % err)
         check(err < 0.002, "every cycle at its exact time")
     else:
         check(False, "%d cycle ends seen, %d expected" % (len(t), len(ends)))
+    print("decode: %s: %d bytes of program, %d sectors, %d Hz" % (name.decode(), len(program), len(d), rate))
+    return time
 
-    print("decode: %d bytes of program, %d sectors, %d Hz" % (len(program), len(d), rate))
+
+def clock(seconds):
+    """m:ss of a time, rounded to the nearest second (halves up)."""
+    s = math.floor(seconds + Fraction(1, 2))
+    return "%d:%02d" % (s // 60, s % 60)
+
+
+def one_tape(wav_path, cas_path, name):
+    cas = open(cas_path, "rb").read()
+    rate, x = read_wav(wav_path)
+    end = decode_tape(x, rate, cas, name, Fraction(0))
+    loud = np.nonzero(x != 0)[0]
+    if len(loud):
+        check(abs(len(x) - 1 - loud[-1] - rate) <= 1,
+              "1 s of silence last (%d samples)" % (len(x) - 1 - loud[-1]))
+    check(len(x) == math.ceil(end * rate),
+          "%d samples, %d for the exact length" % (len(x), math.ceil(end * rate)))
+
+
+def side(wav_path, gap_text, index, tapes):
+    rate, x = read_wav(wav_path)
+    gap = Fraction(gap_text)
+    m = re.search(r": (\d+) programs?, (\d+:\d\d) of tape: (.*)$", index)
+    check(m is not None, "the side's line: %r" % index)
+    if m is None:
+        return
+    entries = [e.split(" ") for e in m.group(3).split(", ")]
+    check(int(m.group(1)) == len(entries) == len(tapes),
+          "%s programs in the line, %d in the index, %d tapes" % (m.group(1), len(entries), len(tapes)))
+    seconds = [int(at.split(":")[0]) * 60 + int(at.split(":")[1]) for at, _ in entries]
+    start = Fraction(0)
+    for k, ((at, shown), (cas_path, name)) in enumerate(zip(entries, tapes)):
+        check(shown.encode() == name, "program %d named %s in the index, %s on its tape"
+              % (k + 1, shown, name.decode()))
+        check(clock(start) == at, "program %d starts at %s on the side, %s in the index"
+              % (k + 1, clock(start), at))
+        cut = seconds[k] * rate
+        end_cut = seconds[k + 1] * rate if k + 1 < len(entries) else len(x)
+        piece = x[cut:end_cut]
+        print("decode: %s: the side from %s, samples %d to %d" % (shown, at, cut, end_cut))
+        end = decode_tape(piece, rate, open(cas_path, "rb").read(), name, start - seconds[k])
+        start = seconds[k] + end + gap
+    end = start - gap
+    check(clock(end) == m.group(2), "the side lasts %s, %s in the line" % (clock(end), m.group(2)))
+    check(len(x) == math.ceil(end * rate),
+          "%d samples, %d for the exact length" % (len(x), math.ceil(end * rate)))
+
+
+def main():
+    check(crc16(b"123456789") == 0x9184, "the CRC's check value")
+    if sys.argv[1] == "--side":
+        rest = sys.argv[5:]
+        side(sys.argv[2], sys.argv[3], sys.argv[4],
+             [(rest[k], rest[k + 1].encode()) for k in range(0, len(rest) - 1, 2)])
+    else:
+        one_tape(sys.argv[1], sys.argv[2], sys.argv[3].encode())
     print("decode: %d checked, %d failed" % (checked, failed))
     sys.exit(1 if failed else 0)
 
