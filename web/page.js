@@ -618,7 +618,7 @@
 
   const NAME = /^[A-Z0-9]{1,10}$/;
   const raised = (text) => text.replace(/[a-z]+/g, (c) => c.toUpperCase());
-  const taken = (name, except) => side.some((p, i) => p.name === name && i !== except);
+  const nameOnSide = (name, except) => side.some((p, i) => p.name === name && i !== except);
 
   // The name on the tape a file's name gives, as midibas-tape takes it
   // from a listing's: the base name without its extension, raised, only
@@ -631,7 +631,7 @@
 
   // The name, or one like it that no program of the side has.
   function freeName(name) {
-    for (let k = 2; taken(name); k++) name = name.slice(0, 10 - String(k).length) + k;
+    for (let k = 2; nameOnSide(name); k++) name = name.slice(0, 10 - String(k).length) + k;
     return name;
   }
 
@@ -645,7 +645,7 @@
     e.preventDefault();
     if (!listing) return;
     const name = raised($('side-name').value.trim());
-    const fault = nameFault(name) || (taken(name) ? name + ' is on the side already: give this tune another name' : '');
+    const fault = nameFault(name) || (nameOnSide(name) ? name + ' is on the side already: give this tune another name' : '');
     sideNote(fault);
     if (fault) return;
     side.push({ name: name, listing: listing, from: song.name + ', channel ' + answer.channel });
@@ -655,7 +655,7 @@
 
   function renameOnSide(i, input) {
     const name = raised(input.value.trim());
-    const fault = nameFault(name) || (taken(name, i) ? name + ' is on the side already' : '');
+    const fault = nameFault(name) || (nameOnSide(name, i) ? name + ' is on the side already' : '');
     sideNote(fault);
     if (fault) {
       input.value = side[i].name;
