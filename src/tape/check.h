@@ -8,7 +8,7 @@
 // its leader starts, its size, the sectors read, the speed its leaders
 // were recorded at against the nominal one, and their level. A .cas
 // carries no CRC: its fields and its program's lines are checked
-// (stored.h).
+// (readback.h).
 #ifndef MIDIBAS_TAPE_CHECK_H
 #define MIDIBAS_TAPE_CHECK_H
 

@@ -3,7 +3,7 @@
 
 #include "cas.h"
 #include "checkwords.h"
-#include "stored.h"
+#include "readback.h"
 #include "tape.h"
 
 namespace tape {

@@ -4,7 +4,7 @@
 
 #include "check.h"
 #include "run.h"
-#include "stored.h"
+#include "readback.h"
 #include "sys.h"
 
 namespace tape {

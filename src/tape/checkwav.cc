@@ -6,7 +6,7 @@
 #include "blockread.h"
 #include "cas.h"
 #include "checkwords.h"
-#include "stored.h"
+#include "readback.h"
 #include "wavein.h"
 
 namespace tape {

@@ -1,10 +1,12 @@
 #include "listing.h"
 
-#include <stdio.h>
+#include "checkwords.h"
 
 namespace tape {
 
 namespace {
+
+using words::hex_byte;
 
 enum : unsigned { HIGHEST_NUMBER = 9999 };
 
@@ -15,12 +17,6 @@ bool blank(const std::string &s, size_t from, size_t to) {
     if (s[i] != ' ')
       return false;
   return true;
-}
-
-std::string hex_byte(unsigned char c) {
-  char t[8];
-  snprintf(t, sizeof t, "0x%02X", (unsigned)c);
-  return t;
 }
 
 // One numbered line from bytes [from, to) of the listing (its line end

@@ -1,16 +1,16 @@
 #include "wavein.h"
 
+#include "checkwords.h"
+
 namespace tape {
 
 namespace {
 
+using words::get16;
+
 enum : unsigned { PCM = 1, IEEE_FLOAT = 3, EXTENSIBLE = 0xFFFE };
 enum : long { READ_RATE_MIN = 8000, READ_RATE_MAX = 384000 };
 enum : unsigned { MAX_CHANNELS = 16 };
-
-unsigned get16(const std::string &s, size_t at) {
-  return (unsigned char)s[at] | (unsigned)(unsigned char)s[at + 1] << 8;
-}
 
 unsigned long get32(const std::string &s, size_t at) {
   return get16(s, at) | (unsigned long)get16(s, at + 2) << 16;

@@ -8,7 +8,7 @@
 
 #include "listing.h"
 #include "program.h"
-#include "stored.h"
+#include "readback.h"
 #include "tokens.h"
 #include "wavein.h"
 

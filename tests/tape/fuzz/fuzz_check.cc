@@ -11,7 +11,7 @@
 
 #include "check.h"
 #include "fuzz_check.h"
-#include "stored.h"
+#include "readback.h"
 
 namespace {
 

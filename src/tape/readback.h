@@ -5,8 +5,8 @@
 // counting the whole line (at least 4); the numbers rise from 1 to 9999;
 // a byte 00 where the next length would stand ends the program, and
 // nothing follows it.
-#ifndef MIDIBAS_TAPE_STORED_H
-#define MIDIBAS_TAPE_STORED_H
+#ifndef MIDIBAS_TAPE_READBACK_H
+#define MIDIBAS_TAPE_READBACK_H
 
 #include <stddef.h>
 

@@ -1,21 +1,16 @@
-#include "stored.h"
+#include "readback.h"
 
-#include <stdio.h>
-
+#include "checkwords.h"
 #include "tokens.h"
 
 namespace tape {
 
 namespace {
 
+using words::hex_byte;
+
 enum : unsigned { HIGHEST_NUMBER = 9999 };
 enum : size_t { LINE_HEAD = 3 };  // the length and the number
-
-std::string hex_byte(unsigned char c) {
-  char t[8];
-  snprintf(t, sizeof t, "0x%02X", (unsigned)c);
-  return t;
-}
 
 unsigned byte_at(const std::string &s, size_t at) { return (unsigned char)s[at]; }
 
