@@ -401,6 +401,13 @@ EMSCRIPTEN_KEEPALIVE const char *web_side(const uint8_t *data, uint32_t size) {
   return s.answer.c_str();
 }
 
+// The name on the tape midibas-tape gives a listing of this file name.
+EMSCRIPTEN_KEEPALIVE const char *web_tape_name(const char *text, uint32_t len) {
+  Session &s = session();
+  s.answer = tape::tape_name_for(std::string(text, len));
+  return s.answer.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const uint8_t *web_file(int k) {
   return k >= 0 && k < FILE_KINDS ? (const uint8_t *)session().files[k].data() : nullptr;
 }

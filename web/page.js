@@ -620,13 +620,10 @@
   const raised = (text) => text.replace(/[a-z]+/g, (c) => c.toUpperCase());
   const nameOnSide = (name, except) => side.some((p, i) => p.name === name && i !== except);
 
-  // The name on the tape a file's name gives, as midibas-tape takes it
-  // from a listing's: the base name without its extension, raised, only
-  // A-Z and 0-9, at most 10; TUNE when nothing is left.
+  // The name on the tape a file's name gives: midibas-tape's own.
   function tapeName(file) {
-    const base = file.replace(/^.*[\/\\]/, '');
-    const dot = base.lastIndexOf('.');
-    return raised(dot > 0 ? base.slice(0, dot) : base).replace(/[^A-Z0-9]/g, '').slice(0, 10) || 'TUNE';
+    const bytes = new TextEncoder().encode(file);
+    return withBytes(bytes, (at, n) => core.UTF8ToString(core._web_tape_name(at, n)));
   }
 
   // The name, or one like it that no program of the side has.
