@@ -161,7 +161,7 @@ def main():
                 "// The tune score's model: written by tools/tune_fit.py from %d real\n"
                 "// files (docs/tune-model.md); do not edit by hand.\n"
                 "#ifndef MIDIBAS_PREP_TUNE_MODEL_H\n#define MIDIBAS_PREP_TUNE_MODEL_H\n\n"
-                "#include \"tune.h\"\n\nnamespace prep {\nnamespace tune_model {\n\n"
+                "#include \"tune-measures.h\"\n\nnamespace prep {\nnamespace tune_model {\n\n"
                 "// Each measure is standardised, (x - MEAN) / SCALE, and weighed.\n"
                 "const double MEAN[TUNE_FEATURES] = {%s};\n"
                 "const double SCALE[TUNE_FEATURES] = {%s};\n"

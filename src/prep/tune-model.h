@@ -3,7 +3,7 @@
 #ifndef MIDIBAS_PREP_TUNE_MODEL_H
 #define MIDIBAS_PREP_TUNE_MODEL_H
 
-#include "tune.h"
+#include "tune-measures.h"
 
 namespace prep {
 namespace tune_model {

@@ -3,15 +3,13 @@
 #include <new>
 
 #include "check.h"
-#include "run.h"
+#include "console.h"
 #include "readback.h"
 #include "sys.h"
 
 namespace tape {
 
 namespace {
-
-void say(const std::string &words) { sys::write_err("midibas-tape: " + words + "\r\n"); }
 
 // Writes one program's listing as NAME.txt; false with a message when it
 // cannot be. A file being checked is never overwritten, nor a file that

@@ -139,15 +139,6 @@ ParsedOptions parse_options(const std::vector<std::string> &args) {
   return r;
 }
 
-std::string name_usage(const std::string &name) {
-  return "--name takes 1 to 10 of A-Z and 0-9, not \"" + name + "\"";
-}
-
-std::string rate_usage(const std::string &rate) {
-  return "--rate takes " + std::to_string((long)RATE_MIN) + " to " +
-         std::to_string((long)RATE_MAX) + " samples a second, not \"" + rate + "\"";
-}
-
 std::string help_text() {
   return "usage: midibas-tape [OPTIONS] [LISTING [CAS]]\r\n"
          "       midibas-tape --check [--listing] FILE...\r\n"

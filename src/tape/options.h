@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tape.h"
+#include "request.h"
 
 namespace tape {
 
@@ -38,10 +38,6 @@ struct ParsedOptions {
 };
 
 ParsedOptions parse_options(const std::vector<std::string> &args);
-
-// The usage errors of a bad --name and --rate, in words.
-std::string name_usage(const std::string &name);
-std::string rate_usage(const std::string &rate);
 
 // The text of --help, lines ending in CR LF.
 std::string help_text();

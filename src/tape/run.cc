@@ -4,6 +4,7 @@
 
 #include "answer.h"
 #include "checkrun.h"
+#include "console.h"
 #include "options.h"
 #include "side_run.h"
 #include "sys.h"
@@ -14,18 +15,6 @@ namespace tape {
 namespace {
 
 const char PROGRAM[] = "midibas-tape";
-
-// One whole message line on standard error. When even that cannot be
-// written there is nowhere left to tell; the exit status still says how
-// it went.
-void print(const std::string &line) { sys::write_err(line + "\r\n"); }
-
-void say(const std::string &words) { print(std::string(PROGRAM) + ": " + words); }
-
-int fail(const std::string &words) {
-  say(words);
-  return EXIT_FAILED;
-}
 
 // Why the outputs cannot be the files named, or "".
 std::string name_clash(const Options &o) {

@@ -7,8 +7,6 @@
 
 namespace tape {
 
-enum : int { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
-
 // Runs the program on its arguments (without the program's name); returns
 // the exit status.
 int run(const std::vector<std::string> &args);

@@ -2,24 +2,13 @@
 
 #include <new>
 
-#include "run.h"
+#include "console.h"
 #include "sys.h"
 #include "tape.h"
 
 namespace tape {
 
 namespace {
-
-const char PREFIX[] = "midibas-tape: ";
-
-// One whole message line on standard error (where a failure to write it
-// leaves nothing to tell).
-void print(const std::string &line) { sys::write_err(line + "\r\n"); }
-
-int fail(const std::string &words) {
-  print(PREFIX + words);
-  return EXIT_FAILED;
-}
 
 // Why the side's files cannot be the ones named, or "": a tape file or the
 // side's WAV that would be written over a listing, or one file named for

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "blockread.h"
+#include "found.h"
 
 namespace tape {
 

@@ -1,44 +1,9 @@
-// midibas-tape's whole work in memory, with no file or console: a listing's
-// bytes and the settings in; the tape file (.cas), the tape sound (WAV)
-// and the exact message lines out. The program (run.cc) only reads the
-// listing, calls make_tape, writes the files and prints the lines; another
-// front end (a web page built with emscripten) can do the same:
-//
-//   tape::Request req;
-//   req.listing = bytes_of_the_listing;   // any bytes; nothing is assumed
-//   req.listing_name = "tvcsound.txt";    // named in messages; gives the
-//                                         // default name on the tape
-//   req.cas_name = "tvcsound.cas";        // named in the summary
-//   req.wav_name = "tape.wav";            // "" when no tape sound is wanted
-//   req.name = "";                        // "" : from listing_name
-//   req.autorun = false;
-//   req.rate = 44100;
-//   tape::Tape t = tape::make_tape(req);
-//   if (t.status != 0) show(t.refusal);   // nothing to write
-//   else { save(t.cas); if (!req.wav_name.empty()) save(t.wav);
-//          show(t.summary) unless quiet; show each of t.warnings; }
-//
-// Every message is one whole line as the program prints it, starting
-// "midibas-tape: ", without its line end (the program ends each with CR LF).
-// The bytes are the same on every system.
-//
-// A side, several programs on one tape sound (what --side writes), the same
-// way:
-//
-//   tape::SideRequest req;
-//   req.programs = {{waltz_bytes, "WALTZ.txt", "WALTZ.cas", ""}, ...};
-//   req.wav_name = "side.wav";            // named in the side's line
-//   tape::Side s = tape::make_side(req);
-//   if (s.status != 0) show(s.refusal);   // nothing to write
-//   else { save(s.wav); for each of s.tapes: save(its cas), show(its summary)
-//          unless quiet, show each of its warnings; then show(s.summary)
-//          unless quiet, show each of s.warnings; }
-//
-// Sources: src/tape/*.cc except main.cc and run.cc, with src/shared/cli.cc,
-// memory.cc, sine.cc and wav.cc (include folders src/tape and src/shared).
-// make_tape throws nothing but std::bad_alloc.
-#ifndef MIDIBAS_TAPE_TAPE_H
-#define MIDIBAS_TAPE_TAPE_H
+// What midibas-tape is asked for and what it gives back (tape.h makes
+// them): one listing's tape, or a side of several; the limits of the
+// settings, the names a listing's file name gives, and the words of a
+// setting's usage error.
+#ifndef MIDIBAS_TAPE_REQUEST_H
+#define MIDIBAS_TAPE_REQUEST_H
 
 #include <string>
 #include <vector>
@@ -69,8 +34,6 @@ struct Tape {
   std::string summary;                // status 0: printed first, unless --quiet
   std::vector<std::string> warnings;  // status 0: printed after it, always
 };
-
-Tape make_tape(const Request &request);
 
 // The silence between the programs of a side, in seconds.
 constexpr double GAP_MIN = 0.5, GAP_MAX = 60, GAP_DEFAULT = 2;
@@ -109,15 +72,6 @@ struct Side {
   std::vector<std::string> warnings;  // status 0: the side's own, after every program's
 };
 
-// The programs are judged in order; the first that cannot be used (or has
-// a fault) refuses the whole side. Each program's tape sound is the one
-// make_tape makes for it, and they follow one another with the gap's
-// silence between them. Throws nothing but std::bad_alloc.
-Side make_side(const SideRequest &request);
-
-// The usage error of a bad --gap, in words.
-std::string gap_usage(const std::string &gap);
-
 // The default CAS file name for a listing: its extension replaced by .cas
 // (or .cas added). Both / and \ separate folders.
 std::string cas_name_for(const std::string &listing_name);
@@ -130,6 +84,15 @@ std::string tape_name_for(const std::string &listing_name);
 // True for a name the tape takes as given: 1 to 10 of A-Z, a-z, 0-9 (lower
 // case is raised when stored).
 bool valid_tape_name(const std::string &name);
+
+// The name on the tape: `name`, or the default for the listing when it is
+// "", raised to upper case.
+std::string name_on_tape(const std::string &listing_name, const std::string &name);
+
+// The usage errors of a bad --name, --rate and --gap, in words.
+std::string name_usage(const std::string &name);
+std::string rate_usage(const std::string &rate);
+std::string gap_usage(const std::string &gap);
 
 }  // namespace tape
 

@@ -1,4 +1,4 @@
-#include "checkwords.h"
+#include "words.h"
 
 #include <stdio.h>
 

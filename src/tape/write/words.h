@@ -1,6 +1,6 @@
-// The words the check's report is made of.
-#ifndef MIDIBAS_TAPE_CHECKWORDS_H
-#define MIDIBAS_TAPE_CHECKWORDS_H
+// The words the tape's messages and the check's report are made of.
+#ifndef MIDIBAS_TAPE_WORDS_H
+#define MIDIBAS_TAPE_WORDS_H
 
 #include <stddef.h>
 

@@ -7,7 +7,6 @@
 
 #include "blocks.h"
 #include "cli.h"
-#include "options.h"
 #include "sound.h"
 #include "store.h"
 #include "tape.h"
@@ -62,10 +61,6 @@ std::string same_names(const SideRequest &r) {
 }
 
 }  // namespace
-
-std::string gap_usage(const std::string &gap) {
-  return "--gap takes 0.5 to 60 seconds, not \"" + gap + "\"";
-}
 
 Side make_side(const SideRequest &r) {
   if (r.rate < RATE_MIN || r.rate > RATE_MAX)

@@ -1,6 +1,6 @@
 #include "wavein.h"
 
-#include "checkwords.h"
+#include "words.h"
 
 namespace tape {
 

@@ -5,7 +5,7 @@
 
 #include "blockread.h"
 #include "cas.h"
-#include "checkwords.h"
+#include "words.h"
 #include "readback.h"
 #include "wavein.h"
 

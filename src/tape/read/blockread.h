@@ -12,7 +12,7 @@
 // over; a pause longer than three cycles is a dropout, noted with its
 // time; a quarter second of it, a new leader, or all the bits the block
 // can hold end the block. The bits are then read as the block's sectors
-// (sectors.h).
+// (sectors.h), into what is found of the block (found.h).
 #ifndef MIDIBAS_TAPE_BLOCKREAD_H
 #define MIDIBAS_TAPE_BLOCKREAD_H
 
@@ -23,36 +23,9 @@
 #include <vector>
 
 #include "crossings.h"
+#include "found.h"
 
 namespace tape {
-
-struct SectorRead {
-  enum Fault { GOOD, CRC, NUMBER, SIZE, FLAG, MISSING };
-  unsigned number = 0;  // the number it should carry
-  Fault fault = MISSING;
-  unsigned found = 0;   // the number it carries (NUMBER), its size byte (SIZE)
-  double time = 0;      // its first bit, in seconds
-};
-
-struct Dropout {
-  double time;     // seconds
-  double seconds;  // how long
-};
-
-struct BlockRead {
-  bool header = false;   // the header block, else the data block
-  double start = 0;      // its leader's start, in seconds
-  double sync = 0;       // the sync, in seconds
-  double end = 0;        // its last bit read, in seconds
-  double speed = 1;      // against the nominal speed, from the leader
-  double level = 0;      // the leader's peak, full scale 1
-  uint64_t clipped = 0;  // samples at full scale from its leader on
-  unsigned count = 0;    // the sectors it says it holds
-  std::vector<SectorRead> sectors;  // one per sector, in order
-  std::string bytes;     // the sectors' contents, in order (only whole when every sector is)
-  std::vector<Dropout> dropouts;
-  bool whole() const;
-};
 
 class BlockReader {
 public:

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tape.h"
+#include "request.h"
 
 namespace tape {
 
@@ -18,10 +18,6 @@ struct Stored {
 
 // The request's wav_name is not looked at: no tape sound is made.
 Stored store(const Request &request);
-
-// The name on the tape: `name`, or the default for the listing when it is
-// "", raised to upper case.
-std::string name_on_tape(const std::string &listing_name, const std::string &name);
 
 // The tape sound's header block for a stored program.
 std::string header_block_for(const Stored &stored, bool autorun);

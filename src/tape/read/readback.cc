@@ -1,6 +1,6 @@
 #include "readback.h"
 
-#include "checkwords.h"
+#include "words.h"
 #include "tokens.h"
 
 namespace tape {

@@ -29,15 +29,6 @@ const size_t MOST_DROPOUTS = 100;
 
 }  // namespace
 
-bool BlockRead::whole() const {
-  if (sectors.size() != count)
-    return false;
-  for (const SectorRead &s : sectors)
-    if (s.fault != SectorRead::GOOD)
-      return false;
-  return true;
-}
-
 BlockReader::BlockReader(long rate) : rate_(rate), finder_(rate) {}
 
 void BlockReader::crossing(const Crossing &c) {

@@ -1,6 +1,6 @@
 #include "listing.h"
 
-#include "checkwords.h"
+#include "words.h"
 
 namespace tape {
 

@@ -2,9 +2,9 @@
 #include "check.h"
 
 #include "cas.h"
-#include "checkwords.h"
+#include "words.h"
 #include "readback.h"
-#include "tape.h"
+#include "request.h"
 
 namespace tape {
 
