@@ -124,6 +124,7 @@ bench:
 	sh bench/run.sh build $(BENCH_RUNS) || status=1; echo; \
 	sh bench/prep/run.sh build || status=1; echo; \
 	sh bench/play/run.sh build || status=1; echo; \
+	sh bench/tape/run.sh build || status=1; echo; \
 	sh bench/web/run.sh build || status=1; \
 	exit $$status
 
