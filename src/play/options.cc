@@ -5,17 +5,13 @@
 namespace play {
 
 ParsedOptions parse_options(const std::vector<std::string> &args) {
-  const std::vector<cli::OptionDef> defs = {
-      {'u', "unit", true},  {'r', "rate", true},     {'q', "quiet", false},
-      {'h', "help", false}, {'V', "version", false},
-  };
   ParsedOptions r;
-  cli::Parsed p = cli::parse(args, defs);
+  Options &o = r.options;
+  cli::Parsed p = cli::parse_with_flags(args, {{'u', "unit", true}, {'r', "rate", true}}, &o);
   if (!p.error.empty()) {
     r.error = p.error;
     return r;
   }
-  Options &o = r.options;
   for (const cli::Option &opt : p.options) {
     if (opt.name == "unit") {
       double ms;
@@ -28,20 +24,9 @@ ParsedOptions parse_options(const std::vector<std::string> &args) {
         r.error = "--rate takes 8000 to 192000 samples a second, not \"" + opt.value + "\"";
         return r;
       }
-    } else if (opt.name == "quiet") {
-      o.quiet = true;
-    } else if (opt.name == "help") {
-      o.help = true;
-    } else if (opt.name == "version") {
-      o.version = true;
     }
   }
-  r.error = cli::file_operands_error(p.operands, "LISTING", "WAV");
-  if (!r.error.empty())
-    return r;
-  if (p.operands.size() >= 1)
-    o.listing = p.operands[0];
-  o.wav = p.operands.size() == 2 ? p.operands[1] : wav_name(o.listing);
+  r.error = cli::take_file_operands(p.operands, "LISTING", "WAV", wav_name, &o.listing, &o.wav);
   return r;
 }
 

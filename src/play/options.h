@@ -5,24 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "score.h"
 
 namespace play {
 
-struct Options {
+// With the flags: quiet, help, version.
+struct Options : cli::Flags {
   std::string listing = "tvcsound.txt";
   std::string wav;  // LISTING with .wav for its extension when not given
   Unit unit{20, 1};
   long rate = 44100;
-  bool quiet = false;
-  bool help = false;
-  bool version = false;
 };
 
-struct ParsedOptions {
-  Options options;
-  std::string error;  // a usage error, said in words; "" when none
-};
+using ParsedOptions = cli::ParsedAs<Options>;
 
 ParsedOptions parse_options(const std::vector<std::string> &args);
 

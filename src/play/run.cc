@@ -78,8 +78,7 @@ bool sound(const Score &score, long rate, std::string *file, std::string *why) {
 int run(const std::vector<std::string> &args) {
   ParsedOptions parsed = parse_options(args);
   const Options &o = parsed.options;
-  int answered = answer::early(PROGRAM, parsed.error, o.help, o.version,
-                              o.help ? help_text() : std::string());
+  int answered = answer::early(PROGRAM, parsed.error, o, help_text);
   if (answered >= 0)
     return answered;
 

@@ -5,16 +5,16 @@
 
 namespace answer {
 
-int early(const std::string &program, const std::string &usage_error, bool help, bool version,
-          const std::string &help_text) {
+int early(const std::string &program, const std::string &usage_error, const cli::Flags &flags,
+          std::string (*help_text)()) {
   if (!usage_error.empty()) {
     sys::write_err(program + ": " + usage_error + "\r\n" + program + ": see " + program +
                    " --help\r\n");
     return 2;
   }
-  if (help)
-    return sys::write_out(help_text) ? 0 : 1;
-  if (version)
+  if (flags.help)
+    return sys::write_out(help_text()) ? 0 : 1;
+  if (flags.version)
     return sys::write_out(program + " " + MIDIBAS_VERSION + "\r\n") ? 0 : 1;
   return -1;
 }

@@ -54,6 +54,33 @@ std::string file_operands_error(const std::vector<std::string> &operands, const 
   return "";
 }
 
+std::string take_file_operands(const std::vector<std::string> &operands, const char *first,
+                               const char *second,
+                               std::string (*second_for)(const std::string &first_file),
+                               std::string *first_file, std::string *second_file) {
+  std::string error = file_operands_error(operands, first, second);
+  if (!error.empty())
+    return error;
+  if (operands.size() >= 1)
+    *first_file = operands[0];
+  *second_file = operands.size() == 2 ? operands[1] : second_for(*first_file);
+  return "";
+}
+
+Parsed parse_with_flags(const std::vector<std::string> &args, std::vector<OptionDef> defs,
+                        Flags *flags) {
+  defs.push_back({'q', "quiet", false});
+  defs.push_back({'h', "help", false});
+  defs.push_back({'V', "version", false});
+  Parsed p = parse(args, defs);
+  for (const Option &opt : p.options) {
+    flags->quiet = flags->quiet || opt.name == "quiet";
+    flags->help = flags->help || opt.name == "help";
+    flags->version = flags->version || opt.name == "version";
+  }
+  return p;
+}
+
 Parsed parse(const std::vector<std::string> &args, const std::vector<OptionDef> &defs) {
   Parsed p;
   for (size_t i = 0; i < args.size(); i++) {

@@ -32,6 +32,26 @@ struct Parsed {
 // Parses args (without the program name) against the known options.
 Parsed parse(const std::vector<std::string> &args, const std::vector<OptionDef> &defs);
 
+// The flags every companion takes: -q, --quiet; -h, --help; -V, --version.
+struct Flags {
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+};
+
+// parse() against `defs` and the flags, each flag given noted in *flags
+// (and kept in the result's options, in its place among them).
+Parsed parse_with_flags(const std::vector<std::string> &args, std::vector<OptionDef> defs,
+                        Flags *flags);
+
+// A companion's command line: its options, and its usage error in words
+// ("" when none).
+template <class Options>
+struct ParsedAs {
+  Options options;
+  std::string error;
+};
+
 // Numbers as the options take them: optional sign, digits, and for decimals
 // a fraction after a point. The whole text must be the number. False when
 // it is not, or lies outside [min, max].
@@ -56,6 +76,15 @@ std::string with_extension(const std::string &path, const char *extension);
 // else the usage error in words.
 std::string file_operands_error(const std::vector<std::string> &operands, const char *first,
                                 const char *second);
+
+// The same operands taken: the first into *first_file (left as it is when
+// none is given), the second into *second_file, or when it is not given
+// what second_for makes of the first. The usage error in words, or ""
+// (then both are set).
+std::string take_file_operands(const std::vector<std::string> &operands, const char *first,
+                               const char *second,
+                               std::string (*second_for)(const std::string &first_file),
+                               std::string *first_file, std::string *second_file);
 
 // m:ss of a duration in seconds, rounded to the nearest second.
 std::string minutes_seconds(double seconds);

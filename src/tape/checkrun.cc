@@ -37,11 +37,8 @@ bool write_listing(const Options &o, const std::string &file, const FoundProgram
         " is not written");
     return false;
   }
-  sys::Status s = sys::write_file_whole(out, text);
-  if (!s.ok) {
-    say("cannot write " + out + ": " + s.why);
+  if (!write_whole(out, text))
     return false;
-  }
   written->push_back(out);
   sys::write_out(file + ": " + p.name + ": listed in " + out + "\r\n");
   return true;

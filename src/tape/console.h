@@ -3,7 +3,9 @@
 #ifndef MIDIBAS_TAPE_CONSOLE_H
 #define MIDIBAS_TAPE_CONSOLE_H
 
+#include <new>
 #include <string>
+#include <vector>
 
 namespace tape {
 
@@ -19,6 +21,29 @@ void say(const std::string &words);
 
 // say(words); returns EXIT_FAILED.
 int fail(const std::string &words);
+
+// A made tape's or side's summary line (unless quiet), then its warnings.
+void print_made(const std::string &summary, const std::vector<std::string> &warnings,
+                bool quiet);
+
+// Writes the file whole; false, said, when it cannot be.
+bool write_whole(const std::string &path, const std::string &bytes);
+
+// *result = make(request) (make_tape, make_side): -1 when it is made, else
+// the exit status, its refusal said (or that memory ran out).
+template <class Result, class Request>
+int make_or_say(Result (*make)(const Request &), const Request &request, Result *result) {
+  try {
+    *result = make(request);
+  } catch (const std::bad_alloc &) {
+    return fail("not enough memory for the tape sound");
+  }
+  if (result->status != EXIT_DONE) {
+    print(result->refusal);
+    return result->status;
+  }
+  return -1;
+}
 
 }  // namespace tape
 

@@ -64,18 +64,17 @@ std::string side_operands(const std::vector<std::string> &operands, bool gap_giv
 
 ParsedOptions parse_options(const std::vector<std::string> &args) {
   const std::vector<cli::OptionDef> defs = {
-      {'w', "wav", true},   {'n', "name", true},  {'\0', "autorun", false}, {'r', "rate", true},
-      {'q', "quiet", false}, {'h', "help", false}, {'V', "version", false},
-      {'\0', "check", false}, {'\0', "listing", false},
+      {'w', "wav", true},    {'n', "name", true},      {'\0', "autorun", false},
+      {'r', "rate", true},   {'\0', "check", false},   {'\0', "listing", false},
       {'s', "side", true},   {'\0', "gap", true},
   };
   ParsedOptions r;
-  cli::Parsed p = cli::parse(args, defs);
+  Options &o = r.options;
+  cli::Parsed p = cli::parse_with_flags(args, defs, &o);
   if (!p.error.empty()) {
     r.error = p.error;
     return r;
   }
-  Options &o = r.options;
   bool gap_given = false;
   for (const cli::Option &opt : p.options) {
     if (opt.name == "wav") {
@@ -97,12 +96,6 @@ ParsedOptions parse_options(const std::vector<std::string> &args) {
         r.error = rate_usage(opt.value);
         return r;
       }
-    } else if (opt.name == "quiet") {
-      o.quiet = true;
-    } else if (opt.name == "help") {
-      o.help = true;
-    } else if (opt.name == "version") {
-      o.version = true;
     } else if (opt.name == "check") {
       o.check = true;
     } else if (opt.name == "listing") {
@@ -130,12 +123,7 @@ ParsedOptions parse_options(const std::vector<std::string> &args) {
   r.error = side_operands(p.operands, gap_given, &o);
   if (!r.error.empty() || !o.side.empty())
     return r;
-  r.error = cli::file_operands_error(p.operands, "LISTING", "CAS");
-  if (!r.error.empty())
-    return r;
-  if (p.operands.size() >= 1)
-    o.listing = p.operands[0];
-  o.cas = p.operands.size() == 2 ? p.operands[1] : cas_name_for(o.listing);
+  r.error = cli::take_file_operands(p.operands, "LISTING", "CAS", cas_name_for, &o.listing, &o.cas);
   return r;
 }
 

@@ -6,25 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "request.h"
 
 namespace tape {
 
-struct Options {
+// With the flags: quiet, help, version.
+struct Options : cli::Flags {
   std::string listing = "tvcsound.txt";
   std::string cas;   // LISTING with .cas for its extension when not given
   std::string wav;   // "" : no tape sound
   std::string name;  // "" : from LISTING
   bool autorun = false;
   long rate = RATE_DEFAULT;
-  bool quiet = false;
   // --check FILE...: the files to check instead of a listing to write;
   // --listing: each program read whole written back as NAME.txt.
   bool check = false;
   bool listing_out = false;
   std::vector<std::string> check_files;
-  bool help = false;
-  bool version = false;
   // --side: every LISTING's tape sound on one WAV, each LISTING's tape file
   // beside it.
   std::string side;                   // the side's WAV; "" : one program
@@ -32,10 +31,7 @@ struct Options {
   double gap = GAP_DEFAULT;           // seconds of silence between them
 };
 
-struct ParsedOptions {
-  Options options;
-  std::string error;  // a usage error, said in words; "" when none
-};
+using ParsedOptions = cli::ParsedAs<Options>;
 
 ParsedOptions parse_options(const std::vector<std::string> &args);
 

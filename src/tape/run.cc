@@ -1,7 +1,5 @@
 #include "run.h"
 
-#include <new>
-
 #include "answer.h"
 #include "checkrun.h"
 #include "console.h"
@@ -34,8 +32,7 @@ std::string name_clash(const Options &o) {
 int run(const std::vector<std::string> &args) {
   ParsedOptions parsed = parse_options(args);
   const Options &o = parsed.options;
-  int answered = answer::early(PROGRAM, parsed.error, o.help, o.version,
-                              o.help ? help_text() : std::string());
+  int answered = answer::early(PROGRAM, parsed.error, o, help_text);
   if (answered >= 0)
     return answered;
   if (o.check)
@@ -58,28 +55,15 @@ int run(const std::vector<std::string> &args) {
   request.rate = o.rate;
 
   Tape tape;
-  try {
-    tape = make_tape(request);
-  } catch (const std::bad_alloc &) {
-    return fail("not enough memory for the tape sound");
-  }
-  if (tape.status != EXIT_DONE) {
-    print(tape.refusal);
-    return tape.status;
-  }
+  int refused = make_or_say(make_tape, request, &tape);
+  if (refused >= 0)
+    return refused;
   // The larger file first: when it cannot be written, nothing is.
-  if (!o.wav.empty()) {
-    sys::Status written = sys::write_file_whole(o.wav, tape.wav);
-    if (!written.ok)
-      return fail("cannot write " + o.wav + ": " + written.why);
-  }
-  sys::Status written = sys::write_file_whole(o.cas, tape.cas);
-  if (!written.ok)
-    return fail("cannot write " + o.cas + ": " + written.why);
-  if (!o.quiet)
-    print(tape.summary);
-  for (const std::string &warning : tape.warnings)
-    print(warning);
+  if (!o.wav.empty() && !write_whole(o.wav, tape.wav))
+    return EXIT_FAILED;
+  if (!write_whole(o.cas, tape.cas))
+    return EXIT_FAILED;
+  print_made(tape.summary, tape.warnings, o.quiet);
   return EXIT_DONE;
 }
 

@@ -1,7 +1,5 @@
 #include "side_run.h"
 
-#include <new>
-
 #include "console.h"
 #include "sys.h"
 #include "tape.h"
@@ -56,34 +54,18 @@ int run_side(const Options &o) {
   }
 
   Side side;
-  try {
-    side = make_side(request);
-  } catch (const std::bad_alloc &) {
-    return fail("not enough memory for the tape sound");
-  }
-  if (side.status != EXIT_DONE) {
-    print(side.refusal);
-    return side.status;
-  }
+  int refused = make_or_say(make_side, request, &side);
+  if (refused >= 0)
+    return refused;
   // The larger file first: when it cannot be written, nothing is.
-  sys::Status written = sys::write_file_whole(o.side, side.wav);
-  if (!written.ok)
-    return fail("cannot write " + o.side + ": " + written.why);
-  for (size_t k = 0; k < side.tapes.size(); k++) {
-    written = sys::write_file_whole(cas[k], side.tapes[k].cas);
-    if (!written.ok)
-      return fail("cannot write " + cas[k] + ": " + written.why);
-  }
-  for (const Tape &t : side.tapes) {
-    if (!o.quiet)
-      print(t.summary);
-    for (const std::string &warning : t.warnings)
-      print(warning);
-  }
-  if (!o.quiet)
-    print(side.summary);
-  for (const std::string &warning : side.warnings)
-    print(warning);
+  if (!write_whole(o.side, side.wav))
+    return EXIT_FAILED;
+  for (size_t k = 0; k < side.tapes.size(); k++)
+    if (!write_whole(cas[k], side.tapes[k].cas))
+      return EXIT_FAILED;
+  for (const Tape &t : side.tapes)
+    print_made(t.summary, t.warnings, o.quiet);
+  print_made(side.summary, side.warnings, o.quiet);
   return EXIT_DONE;
 }
 

@@ -72,6 +72,18 @@ struct Side {
   std::vector<std::string> warnings;  // status 0: the side's own, after every program's
 };
 
+// Every message line starts so.
+const char MESSAGE_PREFIX[] = "midibas-tape: ";
+
+// A Tape or a Side refused with `status`, its message line saying why.
+template <class Result>
+Result refused(int status, const std::string &why) {
+  Result r;
+  r.status = status;
+  r.refusal = MESSAGE_PREFIX + why;
+  return r;
+}
+
 // The default CAS file name for a listing: its extension replaced by .cas
 // (or .cas added). Both / and \ separate folders.
 std::string cas_name_for(const std::string &listing_name);

@@ -15,14 +15,7 @@ namespace tape {
 
 namespace {
 
-const char PREFIX[] = "midibas-tape: ";
-
-Side refuse(int status, const std::string &why) {
-  Side s;
-  s.status = status;
-  s.refusal = PREFIX + why;
-  return s;
-}
+Side refuse(int status, const std::string &why) { return refused<Side>(status, why); }
 
 // A program's refusal, as the side's.
 Side refuse_as(const Tape &t) {
@@ -117,10 +110,10 @@ Side make_side(const SideRequest &r) {
   for (Stored &s : stored)
     side.tapes.push_back(std::move(s.tape));
   const size_t n = stored.size();
-  side.summary = PREFIX + r.wav_name + ": " + std::to_string(n) +
+  side.summary = MESSAGE_PREFIX + r.wav_name + ": " + std::to_string(n) +
                  (n == 1 ? " program, " : " programs, ") + length + " of tape: " + index;
   if (sound.ticks() > WARN_TICKS)
-    side.warnings.push_back(PREFIX + std::string("warning: ") + r.wav_name + ": " + length +
+    side.warnings.push_back(MESSAGE_PREFIX + std::string("warning: ") + r.wav_name + ": " + length +
                             " of tape, longer than a side of a C60 cassette (" +
                             clock(WARN_TICKS) + ")");
   return side;

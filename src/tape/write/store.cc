@@ -10,17 +10,10 @@ namespace tape {
 
 namespace {
 
-const char PREFIX[] = "midibas-tape: ";
-
-Tape refuse(int status, const std::string &why) {
-  Tape t;
-  t.status = status;
-  t.refusal = PREFIX + why;
-  return t;
-}
+Tape refuse(int status, const std::string &why) { return refused<Tape>(status, why); }
 
 std::string summary(const Request &r, size_t lines, size_t bytes) {
-  return PREFIX + std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
+  return MESSAGE_PREFIX + std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
          std::to_string(bytes) + " bytes of program, " + memory::fit_words(bytes) + " -> " +
          r.cas_name;
 }
@@ -59,7 +52,7 @@ Stored store(const Request &r) {
   s.tape.summary = summary(r, listing.lines.size(), bytes.size());
   std::string warning = memory::too_long_warning(bytes.size());
   if (!warning.empty())
-    s.tape.warnings.push_back(PREFIX + std::string("warning: ") + warning);
+    s.tape.warnings.push_back(MESSAGE_PREFIX + std::string("warning: ") + warning);
   s.name = name_on_tape(r.listing_name, r.name);
   s.program = std::move(program.bytes);
   return s;
