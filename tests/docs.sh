@@ -3,8 +3,9 @@
 #   docs.sh man SOURCE_DIR      docs/man/ is the current rendering of man/
 #                               (make man-docs), and mandoc finds nothing
 #                               to warn about in the pages
-#   docs.sh design SOURCE_DIR   every src/... path docs/design.md names
-#                               exists
+#   docs.sh design SOURCE_DIR   every path docs/design.md names from the
+#                               source folder (src/..., tests/..., web/...,
+#                               ...) exists
 # Exit 77 (skipped) when a tool the check needs is missing.
 set -eu
 what=$1
@@ -26,11 +27,15 @@ man)
 design)
   doc=$src/docs/design.md
   [ -f "$doc" ] || { echo "missing: $doc"; exit 1; }
-  paths=$(grep -o 'src/[A-Za-z0-9_./-]*' "$doc" | sed 's/[.]$//' | sort -u)
-  [ -n "$paths" ] || { echo "$doc names no src/ path"; exit 1; }
+  roots='src|tests|web|tools|cmake|man|docs|bench|examples'
+  paths=$(grep -oE "(^|[^A-Za-z0-9_./-])($roots)/[A-Za-z0-9_.*/-]*" "$doc" |
+    sed -E 's/^[^A-Za-z]//; s/[.]$//' | sort -u)
+  echo "$paths" | grep -q '^src/' || { echo "$doc names no src/ path"; exit 1; }
   missing=""
   for p in $paths; do
-    [ -e "$src/$p" ] || missing="$missing $p"
+    # A path may hold a * for every program's folder: one match is enough.
+    set -- "$src"/$p
+    [ -e "$1" ] || missing="$missing $p"
   done
   [ -z "$missing" ] || { echo "docs/design.md names what is not there:$missing"; exit 1; }
   ;;
