@@ -1,14 +1,27 @@
-# Packs the Windows programs and README (as text with CR LF line ends),
+# Packs the Windows programs, README and the documents it links for the
+# programs' user (the guide and the rendered man pages, at the same paths
+# as in the source, so the links hold), all as text with CR LF line ends,
 # and the web page when PAGE names it, into one zip file.
-#   cmake -DREADME=... -DOUT=... -DSTAGE=... -DPROGRAMS="a.exe|b.exe" [-DPAGE=...] -P dist.cmake
+#   cmake -DSOURCE=... -DOUT=... -DSTAGE=... -DPROGRAMS="a.exe|b.exe" [-DPAGE=...] -P dist.cmake
 string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
-file(READ ${README} text)
-string(REPLACE "\r\n" "\n" text "${text}")
-string(REPLACE "\n" "\r\n" text "${text}")
-file(WRITE ${STAGE}/README.txt "${text}")
+
+# Copies the text file FROM to STAGE/TO with CR LF line ends.
+function(stage_text from to)
+  file(READ ${from} text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${STAGE}/${to} "${text}")
+endfunction()
+
+stage_text(${SOURCE}/README.md README.txt)
 set(names README.txt)
+file(GLOB pages RELATIVE ${SOURCE} ${SOURCE}/docs/man/*.md)
+foreach(doc docs/guide.md ${pages})
+  stage_text(${SOURCE}/${doc} ${doc})
+  list(APPEND names ${doc})
+endforeach()
 foreach(program ${PROGRAMS})
   file(COPY ${program} DESTINATION ${STAGE})
   get_filename_component(name ${program} NAME)

@@ -5,9 +5,10 @@
 #                                   make install's layout: four programs,
 #                                   four man pages, and with PAGE (a build
 #                                   that writes the web page) the page
-#   packaging.sh dist ZIP [PAGE]    the Windows zip: four programs and
-#                                   README.txt with CR LF line ends, and
-#                                   with PAGE the web page
+#   packaging.sh dist ZIP [PAGE]    the Windows zip: four programs,
+#                                   README.txt, the guide and the rendered
+#                                   man pages, the texts with CR LF line
+#                                   ends, and with PAGE the web page
 # Exit 77 (skipped) when a tool the check needs is missing.
 set -eu
 programs="midibas midibas-prep midibas-play midibas-tape"
@@ -46,15 +47,18 @@ install)
 dist)
   command -v unzip >/dev/null || { echo "skipped: needs unzip (not installed)"; exit 77; }
   [ -f "$arg" ] || { echo "missing: $arg"; exit 1; }
-  list=$(unzip -Z1 "$arg" | sort | tr '\n' ' ')
-  want="README.txt midibas-play.exe midibas-prep.exe midibas-tape.exe midibas.exe ${with_page:+midibas.html }"
+  list=$(unzip -Z1 "$arg" | LC_ALL=C sort | tr '\n' ' ')
+  docs="docs/guide.md docs/man/midibas-play.md docs/man/midibas-prep.md docs/man/midibas-tape.md docs/man/midibas.md"
+  want="README.txt $docs midibas-play.exe midibas-prep.exe midibas-tape.exe midibas.exe ${with_page:+midibas.html }"
   [ "$list" = "$want" ] || { echo "zip holds: $list"; exit 1; }
-  readme=$(mktemp /tmp/midibas-readme-XXXXXX)
-  trap 'rm -f "$readme"' EXIT
-  unzip -p "$arg" README.txt >"$readme"
-  lines=$(grep -c '' "$readme")
-  crlf=$(grep -c "$(printf '\r')\$" "$readme")
-  [ "$lines" -gt 10 ] && [ "$lines" = "$crlf" ] || { echo "README.txt: $crlf of $lines lines end in CR LF"; exit 1; }
+  text=$(mktemp /tmp/midibas-readme-XXXXXX)
+  trap 'rm -f "$text"' EXIT
+  for f in README.txt $docs; do
+    unzip -p "$arg" "$f" >"$text"
+    lines=$(grep -c '' "$text")
+    crlf=$(grep -c "$(printf '\r')\$" "$text")
+    [ "$lines" -gt 10 ] && [ "$lines" = "$crlf" ] || { echo "$f: $crlf of $lines lines end in CR LF"; exit 1; }
+  done
   for p in $programs; do
     unzip -p "$arg" $p.exe | head -c 2 | grep -q MZ || { echo "$p.exe is not a Windows program"; exit 1; }
   done

@@ -1,6 +1,6 @@
 // mktune: writes the MIDI files midibas is shown and measured with.
 //
-//   mktune overview FILE       the 64-byte walk-through file of the README
+//   mktune overview FILE       the 64-byte worked example of midibas(1)
 //   mktune ode FILE            "Ode to Joy" (Beethoven), twice, the second
 //                              time an octave higher: a few hundred events
 //   mktune twinkle FILE        "Twinkle, Twinkle, Little Star", a standard

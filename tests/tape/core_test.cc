@@ -31,7 +31,7 @@ char reversed(char c) {
 
 unsigned byte(const std::string &s, size_t at) { return (unsigned char)s.at(at); }
 
-// The worked example: README's listing of examples/overview.mid.
+// The worked example: midibas(1)'s example listing of examples/overview.mid.
 const std::string EXAMPLE = listings::line300("3349,10,4095,4,3598,33,4095,3,-1,-1");
 const std::string EXAMPLE_PROGRAM = bytes_of_hex(
     "09dc00da20333030ff09e600db2047a449ff12f000ed20479aa23120b520ef20323935ff12fa00d5a020bb2047"

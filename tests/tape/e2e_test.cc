@@ -19,8 +19,8 @@ using listings::Pairs;
 const char OLD_CAS[] = "an older tape";
 const char OLD_WAV[] = "an older sound";
 
-// README's 257-byte listing of examples/overview.mid, and its 152 bytes as
-// the machine stores them.
+// midibas(1)'s 257-byte example listing of examples/overview.mid, and its
+// 152 bytes as the machine stores them.
 const std::string EXAMPLE = line300("3349,10,4095,4,3598,33,4095,3,-1,-1");
 
 std::string from_hex(const std::string &hex) {
