@@ -11,6 +11,8 @@
 #   make windows    cross-build the 32-bit Windows programs into build-win/
 #   make dist       the Windows programs, README and (with em++) the web
 #                   page in build/midibas-VERSION-win32.zip
+#   make deb        the Debian package build/midibas_VERSION_ARCH.deb: the
+#                   programs, man pages, examples and (with em++) the web page
 #   make install    install the programs and man pages under PREFIX
 #                   (default /usr/local)
 #   make test-asan  build with ASan and UBSan (clang++) into build-asan/ and
@@ -35,7 +37,7 @@ FUZZ_TIME ?= 60
 BENCH_RUNS ?= 21
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
-.PHONY: all build deps demo test test-asan fuzz bench eval web windows dist install clean
+.PHONY: all build deps demo test test-asan fuzz bench eval web windows dist deb install clean
 
 all: build
 
@@ -79,6 +81,11 @@ windows:
 
 dist: windows $(if $(EMXX),web)
 	cmake --build build-win --target dist
+
+# CPack's DEB generator over the build folder (cmake/deb.cmake).
+deb: build
+	@test -n "$(EMXX)" || echo "make deb: em++ is not installed (Debian package emscripten): the package has no web page"
+	cd build && cpack --config CPackConfig.cmake
 
 ifneq ($(and $(MINGW),$(WINE)),)
 test: dist
