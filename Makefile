@@ -11,6 +11,9 @@
 #   make windows    cross-build the 32-bit Windows programs into build-win/
 #   make dist       the Windows programs, README and (with em++) the web
 #                   page in build/midibas-VERSION-win32.zip
+#   make deb        the Debian package build/midibas_VERSION_ARCH.deb: the
+#                   programs, man pages, examples and (with em++) the web page
+#   make release    make deb and make dist, and build/SHA256SUMS of the two
 #   make install    install the programs and man pages under PREFIX
 #                   (default /usr/local)
 #   make test-asan  build with ASan and UBSan (clang++) into build-asan/ and
@@ -37,7 +40,7 @@ FUZZ_TIME ?= 60
 BENCH_RUNS ?= 21
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
-.PHONY: all build deps demo test test-asan fuzz bench eval web windows dist install man-docs clean
+.PHONY: all build deps demo test test-asan fuzz bench eval web windows dist deb release install man-docs clean
 
 all: build
 
@@ -81,6 +84,17 @@ windows:
 
 dist: windows $(if $(EMXX),web)
 	cmake --build build-win --target dist
+
+# CPack's DEB generator over the build folder (cmake/deb.cmake).
+deb: build
+	@test -n "$(EMXX)" || echo "make deb: em++ is not installed (Debian package emscripten): the package has no web page"
+	cd build && cpack --config CPackConfig.cmake
+
+# The two release files and their checksums beside them.
+release: deb dist
+	cd build && version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' CMakeCache.txt) && \
+	  sha256sum midibas_$${version}_$$(dpkg --print-architecture).deb midibas-$$version-win32.zip >SHA256SUMS.tmp && \
+	  mv SHA256SUMS.tmp SHA256SUMS && cat SHA256SUMS
 
 ifneq ($(and $(MINGW),$(WINE)),)
 test: dist

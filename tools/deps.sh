@@ -4,13 +4,15 @@
 # left alone, so a second run changes nothing and needs no network.
 set -eu
 
-# The build, the sanitizer and fuzz builds, and the Windows cross build.
-build="cmake g++ clang make libgtest-dev libclang-rt-14-dev g++-mingw-w64-i686"
+# The build, the sanitizer and fuzz builds, the Windows cross build, and
+# dpkg-shlibdeps for the Debian package's dependencies.
+build="cmake g++ clang make libgtest-dev libclang-rt-14-dev g++-mingw-w64-i686 dpkg-dev"
 # The independent judges the tests compare the programs with.
 judges="python3 python3-mido python3-numpy sox midicsv valgrind wine wine32:i386"
-# What the packaging checks read, the man pages' rendering into docs/man/
-# (make man-docs), and as-user tests' setpriv.
-shipping="man-db groff-base mandoc unzip util-linux"
+# What the packaging checks read (lintian judges the Debian package), the
+# man pages' rendering into docs/man/ (make man-docs), and as-user tests'
+# setpriv.
+shipping="man-db groff-base mandoc unzip lintian util-linux"
 # The web page: emscripten builds it, Chromium and Firefox ESR run its
 # tests (driven by puppeteer-core, which npm installs from the tests' lock
 # file).
