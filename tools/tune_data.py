@@ -122,6 +122,35 @@ JUDGED = {
     "freedoom2-d_betwee.mid": {2},
     "freedoom2-d_ultima.mid": {4, 5, 8},
     "freedoom1-d_e1m4.mid": set(),
+    # freedoom, read from the notes:
+    #  - e1m5: the slow strings' line in octaves over a harp's broken
+    #    chords, pizzicato repeating one pitch and a celesta's figure.
+    #  - e3m9: the track named SitarMelody, then the crystal's line that
+    #    takes over in the last third.
+    #  - e1m6, e2m1: a guitar over a bass, the only two parts.
+    #  - e2m9: the guitar, and the warm pad's line where the guitar rests.
+    #  - ampie: the crystal's line (chords under it at times), and the
+    #    guitar before it enters.
+    #  - messag: the pad's line over the guitar's broken chords.
+    #  - read_m: the jazz guitar's line over a bass and a repeated figure.
+    #  - e2m7: the piano's line, under a guitar repeating one pitch.
+    #  - intro: the clarinet's line, then the strings', in turn.
+    #  - the_da: the brass line and the strings that double it and carry it
+    #    on, over a viola's chromatic figure.
+    #  - dead: the strings' line, under the piano's broken figure on a held
+    #    G and a choir repeating one note.
+    "freedoom1-d_e1m5.mid": {1},
+    "freedoom1-d_e3m9.mid": {7, 13},
+    "freedoom1-d_e1m6.mid": {2},
+    "freedoom1-d_e2m1.mid": {2},
+    "freedoom1-d_e2m9.mid": {1, 2},
+    "freedoom2-d_ampie.mid": {1, 2},
+    "freedoom2-d_messag.mid": {1},
+    "freedoom2-d_read_m.mid": {2},
+    "freedoom1-d_e2m7.mid": {8},
+    "freedoom1-d_intro.mid": {2, 3},
+    "freedoom2-d_the_da.mid": {2, 3},
+    "freedoom2-d_dead.mid": {1},
     # mma's countme.mid (an arrangement of a 1965 pop song): the two tracks
     # named Vocal Melody; "Piano Treble" shares its channel with "Piano
     # Bass" and is the piano part.
