@@ -174,8 +174,10 @@ JUDGED = {
 #    Aria, a generated counter-line), shes-just-my-style, and the
 #    Melody-AltoSax of solo-sequence;
 #  - frankie: two recorded takes of the solo line, on Solo and Solo-Clr;
-#  - harmony, frankie3, frankie4: Solo (or Solo-1 in harmony) with
-#    HarmonyOnly tracks beside it, some above it;
+#  - harmony, frankie4: Solo (or Solo-1 in harmony) with HarmonyOnly
+#    tracks beside it, some above it; frankie3: Solo (a tenor sax) with a
+#    HarmonyOnly alto, and a banjo arpeggiating a second take in chords
+#    (Arpeggiate, Harmony 8Above+OpenAbove);
 #  - round and delay's solo: Solo, with Solo-1 (and Solo-2) the same
 #    notes delayed (a round two bars later; an echo 8 ticks off);
 #  - pianos: Solo and Solo-1, a copy of it;
