@@ -139,6 +139,13 @@ JUDGED = {
     #    on, over a viola's chromatic figure.
     #  - dead: the strings' line, under the piano's broken figure on a held
     #    G and a choir repeating one note.
+    #  - dm2int: the strings' line, and the voices that play its figure
+    #    where the strings rest, over a guitar riff.
+    #  - openin: the atmosphere pad's line and the synth strings that take
+    #    it over, over a square wave's figure and a bass.
+    #  - theda2: the brass line over two guitars and a bass.
+    #  - e3m1: the guitar's line, doubled by bells an octave up, and the
+    #    choir's line at the end, over organ chords and a riff.
     "freedoom1-d_e1m5.mid": {1},
     "freedoom1-d_e3m9.mid": {7, 13},
     "freedoom1-d_e1m6.mid": {2},
@@ -151,6 +158,10 @@ JUDGED = {
     "freedoom1-d_intro.mid": {2, 3},
     "freedoom2-d_the_da.mid": {2, 3},
     "freedoom2-d_dead.mid": {1},
+    "freedoom2-d_dm2int.mid": {2, 4},
+    "freedoom2-d_openin.mid": {2, 5},
+    "freedoom2-d_theda2.mid": {5},
+    "freedoom1-d_e3m1.mid": {6, 9, 11},
     # mma's countme.mid (an arrangement of a 1965 pop song): the two tracks
     # named Vocal Melody; "Piano Treble" shares its channel with "Piano
     # Bass" and is the piano part.
