@@ -66,7 +66,9 @@ SOURCES = [
 #    piano line under a vibraphone figure (ttsong_iv), a whistle over harp
 #    arpeggios (relax_song), a flute in octaves (mighty_giant_run), a
 #    blown-bottle line over chords (wood_whistles), a soprano sax over
-#    electric piano chords (song).
+#    electric piano chords (song), the strings' tune and the flute's that
+#    follows it in thirds over harp arpeggios and a bass (linns_basket,
+#    read later with the span each channel plays in).
 #  - keep_on_rolling names its piano's right hand, a chord part under the
 #    horns: that name marks no melody, and the file is left unlabelled.
 # Files whose tune could not be told this way stay unlabelled.
@@ -91,6 +93,7 @@ JUDGED = {
     "mighty_giant_run.mid": {9},
     "wood_whistles.mid": {5},
     "song.mid": {2},
+    "linns_basket.mid": {7, 12},
     "keep_on_rolling.mid": set(),
     # freedink: a tune over chords or a bass, and two trios.
     #  - 12.mid: a piano line (G3 F#3 D3 E3 G3 A3 ...) in phrases over
