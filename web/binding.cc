@@ -113,13 +113,24 @@ std::string console(const char *prefix, const std::vector<std::string> &lines) {
   return out;
 }
 
+// The table; `picks` are the channels auto takes, `path` where it takes
+// each when it follows the tune through several (else empty).
 std::string table_json(const prep::Listed &listed) {
   const std::vector<prep::ChannelInfo> &rows = listed.channels;
-  int pick = listed.pick;
+  std::string path;
+  if (listed.runs.size() > 1)
+    for (size_t i = 0; i < listed.runs.size(); i++)
+      path += std::string(i ? "," : "") + "{\"channel\":" + std::to_string(listed.runs[i].channel) +
+              ",\"from\":" + number(listed.runs[i].from) + "}";
+  std::vector<std::string> notes = prep::pick_notes(listed.runs);
+  std::string note;
+  for (size_t i = 0; i < notes.size(); i++)
+    note += (i ? "\n" : "") + notes[i];
   std::string out = "{\"text\":" + quoted(listed.table) +
                     ",\"headings\":" + quoted_list(prep::table_headings()) +
-                    ",\"pick\":" + std::to_string(pick) + ",\"note\":" +
-                    quoted(pick != 0 ? prep::PICK_NOTE : "") + ",\"rows\":[";
+                    ",\"pick\":" + std::to_string(listed.pick) + ",\"picks\":[" +
+                    numbers(prep::run_channels(listed.runs)) + "],\"path\":[" + path +
+                    "],\"note\":" + quoted(note) + ",\"rows\":[";
   for (size_t i = 0; i < rows.size(); i++)
     out += std::string(i ? "," : "") + "{\"channel\":" + std::to_string(rows[i].channel) +
            ",\"cells\":" + quoted_list(prep::table_cells(rows[i])) + "}";
