@@ -127,13 +127,14 @@ bench:
 	sh bench/web/run.sh build || status=1; \
 	exit $$status
 
-# The automatic pick on real files whose authors marked the melody, as
-# they are and with every text event removed, then the model's figures on
-# files held out by source; never part of make test.
+# What a listener hears of real files' tunes after the whole chain (auto
+# as the files are, with every text event removed, and the marked channels
+# by hand), then the model's figures on files held out by source; never
+# part of make test.
 eval:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-	cmake --build build -j $(JOBS) --target midibas-prep tune-features
-	/usr/bin/python3 tools/tune_eval.py build/midibas-prep
+	cmake --build build -j $(JOBS) --target midibas midibas-prep tune-features
+	/usr/bin/python3 tools/tune_eval.py build/midibas-prep build/midibas
 	@echo
 	/usr/bin/python3 tools/tune_fit.py build/tune-features
 

@@ -7,11 +7,20 @@ with the program's own code (tune-features), fits an L2-regularised
 logistic regression of "marked" on the standardised measures, chooses
 the regularisation by leave-one-source-out cross-validation, reports the
 held-out pick rates, and writes the tables. See docs/tune-model.md.
+
+The training files are augmented: each gains COPIES altered copies
+(transposed, faster or slower, programs exchanged within their family,
+a channel removed), so that the model does not learn one source's keys,
+tempi and instruments. A file held out is judged as it is, never altered.
 """
 import math
+import os
+import random
 import subprocess
 import sys
+import tempfile
 
+import mido
 import numpy as np
 
 sys.path.insert(0, __import__("os").path.dirname(__file__))
@@ -28,6 +37,87 @@ NAMES = ["SINGLE", "CHORDS", "COVERAGE", "REGISTER", "RANK", "STEPS", "LEAPS", "
 # there the music clearly disagrees.
 FOR_WEIGHT, AGAINST_WEIGHT, SUNG_WEIGHT, NEED_SINGLE, NEED_MUSIC = 6.0, 6.0, 6.0, 0.5, -5.0
 WORDS_FOR, WORDS_AGAINST, WORDS_SUNG = 1, 2, 4
+
+
+COPIES = 3
+SEED = 25
+
+# Families a program may be exchanged within (General MIDI numbers, from
+# 0): keyboards, mallets and organs; guitars; basses; solo strings and
+# orchestral strings; ensembles, choirs and pads; the lead voices (brass,
+# reeds, pipes and lead synths). Percussive instruments and effects keep
+# theirs.
+FAMILIES = [list(range(0, 24)), list(range(24, 32)), list(range(32, 40)),
+            list(range(40, 46)) + [48, 49], list(range(50, 56)) + list(range(88, 96)),
+            list(range(56, 88))]
+
+
+def exchange(program, rng):
+    for family in FAMILIES:
+        if program in family:
+            return rng.choice(family)
+    return program
+
+
+def augment(path, marked, out, rng):
+    """Writes an altered copy of a file to out and returns its marked
+    channels: notes but drums moved by -6 to 6 semitones, every tempo
+    scaled by 0.7 to 1.4, each channel's program exchanged within its
+    family, and, in files of three channels or more, one channel removed
+    (never the only marked one)."""
+    midi = mido.MidiFile(path, clip=True)
+    shift = rng.randint(-6, 6)
+    speed = rng.uniform(0.7, 1.4)
+    channels = {m.channel for t in midi.tracks for m in t
+                if m.type == "note_on" and m.channel != 9}
+    removed = set()
+    if len(channels) >= 3 and rng.random() < 0.5:
+        present = {c - 1 for c in marked} & channels
+        pool = sorted(channels - present) + (sorted(present) if len(present) > 1 else [])
+        removed.add(rng.choice(pool))
+    programs = {}
+    tempo_seen = False
+    for t in midi.tracks:
+        keep, carry = [], 0
+        for m in t:
+            if not m.is_meta and hasattr(m, "channel") and m.channel in removed:
+                carry += m.time
+                continue
+            m = m.copy(time=m.time + carry)
+            carry = 0
+            if m.type in ("note_on", "note_off") and m.channel != 9:
+                m = m.copy(note=min(127, max(0, m.note + shift)))
+            elif m.type == "program_change" and m.channel != 9:
+                if m.channel not in programs:
+                    programs[m.channel] = exchange(m.program, rng)
+                m = m.copy(program=programs[m.channel])
+            elif m.type == "set_tempo":
+                m = m.copy(tempo=max(1, min(0xFFFFFF, int(round(m.tempo / speed)))))
+                tempo_seen = True
+            keep.append(m)
+        t[:] = keep
+    if not tempo_seen and midi.tracks:
+        midi.tracks[0].insert(0, mido.MetaMessage("set_tempo", tempo=int(round(500000 / speed)), time=0))
+    midi.save(out)
+    return {c for c in marked if c - 1 not in removed}
+
+
+def augmented(files, folder):
+    """COPIES altered copies of each file, as files of their own (with
+    the source of the file they come from)."""
+    rng = random.Random(SEED)
+    out = []
+    for i, f in enumerate(files):
+        for k in range(COPIES):
+            path = os.path.join(folder, "%d-%d.mid" % (i, k))
+            try:
+                marked = augment(f["path"], f["marked"], path, rng)
+            except (OSError, ValueError, EOFError) as e:
+                print("not augmented %s: %s" % (f["path"], e), file=sys.stderr)
+                break
+            if marked:
+                out.append(dict(f, path=path, marked=marked, copy=True))
+    return out
 
 
 def measure(tool, files):
@@ -55,9 +145,9 @@ PRIOR = np.array([1.0, -1.0, 0.3, 0.6, 0.6, 0.5, -0.4, 0.0, -0.5, -0.3, 0.0, 0.3
 PRIOR_BIAS = -1.5
 
 
-def fit(X, y, lam, iters=50):
-    """Newton's method on the log-likelihood with an L2 penalty on the
-    distance from the prior (the bias free)."""
+def fit(X, y, lam, weight, iters=50):
+    """Newton's method on the weighted log-likelihood with an L2 penalty
+    on the distance from the prior (the bias free)."""
     n, d = X.shape
     A = np.hstack([X, np.ones((n, 1))])
     w0 = np.append(PRIOR, PRIOR_BIAS)
@@ -66,8 +156,8 @@ def fit(X, y, lam, iters=50):
     P[d, d] = 1e-3
     for _ in range(iters):
         p = 1.0 / (1.0 + np.exp(-np.clip(A @ w, -30, 30)))
-        g = A.T @ (p - y) + P @ (w - w0)
-        H = (A * (p * (1 - p))[:, None]).T @ A + P
+        g = A.T @ (weight * (p - y)) + P @ (w - w0)
+        H = (A * (weight * p * (1 - p))[:, None]).T @ A + P
         step = np.linalg.solve(H, g)
         w -= step
         if np.abs(step).max() < 1e-9:
@@ -114,43 +204,62 @@ def rate(test, w, b, mean, scale, use_words):
 
 
 def train(files, lam):
+    """The model fitted on files (copies among them); a file and its copies
+    weigh as much as one file, and the measures are standardised on the
+    unaltered files."""
     X = np.vstack([t["X"] for t in files])
     y = np.concatenate([t["y"] for t in files])
-    mean = X.mean(axis=0)
-    scale = X.std(axis=0)
+    share = 1.0 / (1 + COPIES) if any(t.get("copy") for t in files) else 1.0
+    weight = np.concatenate([np.full(len(t["y"]), share) for t in files])
+    plain = np.vstack([t["X"] for t in files if not t.get("copy")])
+    mean = plain.mean(axis=0)
+    scale = plain.std(axis=0)
     scale[scale < 1e-6] = 1.0
-    w, b = fit((X - mean) / scale, y, lam)
+    w, b = fit((X - mean) / scale, y, lam, weight)
     return w, b, mean, scale
+
+
+def held_out(data, copies, lam, s):
+    """The model fitted on every source but s, with the copies of their
+    files, and the files of s."""
+    return (train([t for t in data + copies if t["source"] != s], lam),
+            [t for t in data if t["source"] == s])
 
 
 def main():
     tool = sys.argv[1]
     header = sys.argv[2] if len(sys.argv) > 2 else None
     files = [f for f in tune_data.locate() if f["marked"]]
-    data = table(files, measure(tool, files))
+    with tempfile.TemporaryDirectory() as folder:
+        extra = augmented(files, folder)
+        rows = measure(tool, files + extra)
+        data = table(files, rows)
+        copies = table(extra, rows)
     sources = sorted({t["source"] for t in data})
-    print("%d labelled files from %s" % (len(data), ", ".join(sources)))
+    print("%d labelled files from %s; %d altered copies to train on"
+          % (len(data), ", ".join(sources), len(copies)))
     best = None
     for lam in [3, 10, 30, 100, 300, 1000, 1e9]:
-        music = words = 0
-        for s in sources:
-            w, b, mean, scale = train([t for t in data if t["source"] != s], lam)
-            test = [t for t in data if t["source"] == s]
-            music += rate(test, w, b, mean, scale, False)[0]
-            words += rate(test, w, b, mean, scale, True)[0]
-        print("lambda %5g: held out by source, music alone %d/%d, with words %d/%d"
-              % (lam, music, len(data), words, len(data)))
+        line = []
+        for name, pool in (("", []), ("augmented ", copies)):
+            music = words = 0
+            for s in sources:
+                (w, b, mean, scale), test = held_out(data, pool, lam, s)
+                music += rate(test, w, b, mean, scale, False)[0]
+                words += rate(test, w, b, mean, scale, True)[0]
+            line.append("%smusic alone %d/%d, with words %d/%d" % (name, music, len(data),
+                                                                   words, len(data)))
+        print("lambda %5g: held out by source, %s; %s" % (lam, line[0], line[1]))
         if best is None or music + words > best[1] or (music + words == best[1] and lam > best[0]):
             best = (lam, music + words, words)
     lam = best[0]
-    print("chosen lambda %g" % lam)
+    print("chosen lambda %g (augmented)" % lam)
     for s in sources:
-        w, b, mean, scale = train([t for t in data if t["source"] != s], lam)
-        test = [t for t in data if t["source"] == s]
+        (w, b, mean, scale), test = held_out(data, copies, lam, s)
         m = rate(test, w, b, mean, scale, False)
         k = rate(test, w, b, mean, scale, True)
         print("  held out %-12s music alone %d/%d, with words %d/%d" % (s, m[0], m[1], k[0], k[1]))
-    w, b, mean, scale = train(data, lam)
+    w, b, mean, scale = train(data + copies, lam)
     for n, v in zip(NAMES, w):
         print("  %-9s %+.3f" % (n, v))
     print("  bias      %+.3f" % b)
