@@ -137,11 +137,13 @@ std::string table_json(const prep::Listed &listed) {
   return out + "]}";
 }
 
-// The chosen channels' notes for the roll, seven doubles each: start and
+// The chosen channels' notes for the roll, eight doubles each: start and
 // end in the file's seconds, the key as written, the key as played, the
-// end as the line plays it, the NoteState, and for a note of the line its
-// start on the target (seconds from the tune's start), else -1.
-enum : size_t { ROLL_FIELDS = 7 };
+// end as the line plays it, the NoteState, for a note of the line its
+// start on the target (seconds from the tune's start), else -1, and the
+// channel it was read from (1 to 16; a list's first for a list read as
+// one).
+enum : size_t { ROLL_FIELDS = 8 };
 
 std::string roll_bytes(const prep::Loaded &l, const prep::Prepared &p, const prep::Settings &s,
                        const prep::LineView &view) {
@@ -164,6 +166,7 @@ std::string roll_bytes(const prep::Loaded &l, const prep::Prepared &p, const pre
     d[4] = n.end;
     d[5] = !inside ? OUTSIDE : !in_line[i] ? LEFT_OUT : in_line[i] == 2 ? THINNED : DROPPED;
     d[6] = -1;
+    d[7] = n.channel + 1;
   }
   // Each note of the line starts with the first sounding pair made from
   // it, in order.

@@ -314,6 +314,9 @@ double music_logit(const double *f) {
 // well under: a tune's commonest pitch class takes a fifth to a third of
 // its notes.
 const double CLOSE = 0.45, ONE_PITCH = 0.75, OSTINATO = 6.0;
+// A line of fewer notes than this is too short to call an ostinato (a
+// beginner's piece may keep to one note).
+const size_t OSTINATO_NOTES = 12;
 
 // Sets the measured channels against each other and gives each its
 // log-odds: the music's, then the words (the WORDS_ bits already set).
@@ -348,8 +351,9 @@ void relate(std::vector<TuneChannel> &channels) {
     f[F_BUSY] = log2((double)o.line / (double)busiest);
   }
   for (TuneChannel &t : channels) {
-    t.music = music_logit(t.features) -
-              OSTINATO * std::min(1.0, std::max(0.0, (t.own.common - CLOSE) / (ONE_PITCH - CLOSE)));
+    t.music = music_logit(t.features);
+    if (t.own.line >= OSTINATO_NOTES)
+      t.music -= OSTINATO * std::min(1.0, std::max(0.0, (t.own.common - CLOSE) / (ONE_PITCH - CLOSE)));
     t.logit = t.music;
     unsigned w = t.words;
     // Words speak for a channel whose music does not clearly disagree:
@@ -371,8 +375,11 @@ void relate(std::vector<TuneChannel> &channels) {
 // for up to MAX_LAG later, in bins of LAG_BIN.
 const double AT_ONCE = 0.01, LAG_BIN = 0.02, MAX_LAG = 1.0;
 // A line copies another when at least COPIED of its notes repeat the
-// other's; a copy at a delay of ECHO or more is an echo.
-const double COPIED = 0.6, ECHO = 0.05;
+// other's (DOUBLED for a copy at the same time: chords under a tune share
+// many of its pitch classes); a copy at a delay of ECHO or more is an
+// echo. A line too short to call an ostinato, or one close to it, is
+// too plain to tell a copy by.
+const double COPIED = 0.6, DOUBLED = 0.8, ECHO = 0.05;
 // Copies are looked for among the channels that score highest.
 const size_t COPY_CANDIDATES = 4;
 
@@ -453,7 +460,8 @@ void mark_copies(std::vector<TuneChannel> &channels) {
   for (size_t ia : best)
     for (size_t ib : best) {
       TuneChannel &a = channels[ia], &b = channels[ib];
-      if (ia == ib || b.copy_of != 0 || a.copy_of == b.channel)
+      if (ia == ib || b.copy_of != 0 || a.copy_of == b.channel || b.line.size() < OSTINATO_NOTES ||
+          b.own.common >= CLOSE)
         continue;
       Copy ab = copy_share(a.line, b.line);
       if (ab.share < COPIED)
@@ -462,7 +470,7 @@ void mark_copies(std::vector<TuneChannel> &channels) {
       bool echo = ab.lag >= ECHO && (ab.share > ba.share || b.own.first > a.own.first);
       // Doubling at the same time: b's notes are mostly a's, and a plays
       // clearly more than b doubles.
-      bool doubles = ab.lag < ECHO && ab.share > ba.share + 0.1;
+      bool doubles = ab.lag < ECHO && ab.share >= DOUBLED && ab.share > ba.share + 0.1;
       if (echo || doubles)
         b.copy_of = a.channel;
     }
@@ -567,11 +575,14 @@ namespace {
 const double SEGMENT = 5.0, CLIP = 8.0;
 // Another channel than the best of the whole may carry the tune in a
 // segment where that one sounds in less than SILENT of it, when the other
-// is more likely the tune than not there (log-odds HELD or more); or
+// is likely the tune there (log-odds HELD or more, a chance of 73%); or
 // where the best is clearly accompaniment (log-odds ACCOMPANIMENT or
 // less) and the other is clearly the tune (CLEAR or more) and scores GAP
 // more. A copy of another channel never carries it.
-const double SILENT = 0.25, HELD = 0.0, ACCOMPANIMENT = -1.0, GAP = 4.0, CLEAR = 2.0;
+const double SILENT = 0.25, HELD = 1.0, ACCOMPANIMENT = -1.0, GAP = 4.0, CLEAR = 2.0;
+// Only a channel at least as likely the tune as not over the whole piece
+// (log-odds WHOLE or more) carries it anywhere.
+const double WHOLE = 0.0;
 // What a change of channel costs, in log-odds: a short excursion away from
 // the best channel and back costs twice.
 const double SWITCH = 5.0;
@@ -655,7 +666,7 @@ std::vector<double> segment_scores(const std::vector<TuneChannel> &channels, siz
     for (size_t j = 0; j < seg.size(); j++) {
       double z = seg[j].logit;
       size_t i = index[j];
-      if (i == best || channels[i].copy_of != 0)
+      if (i == best || channels[i].copy_of != 0 || channels[i].logit < WHOLE)
         continue;
       if ((silent && z >= HELD) || (z >= CLEAR && gz <= ACCOMPANIMENT && z - gz >= GAP))
         e[i] = std::min(CLIP, z);

@@ -601,7 +601,7 @@ TEST_F(Prep, HelpAndVersion) {
   Result h = prep({"--help"});
   EXPECT_EQ(h.status, 0);
   EXPECT_EQ(h.out.rfind("Usage: midibas-prep [OPTIONS] INPUT [OUTPUT]\r\n", 0), 0u);
-  EXPECT_NE(h.out.find("auto channel: the highest tune score, ties to the lower channel"), std::string::npos);
+  EXPECT_NE(h.out.find("auto channel: the tune. The channel of the highest tune score"), std::string::npos);
   // Every line ends CR LF and no line is wider than 80 columns.
   size_t from = 0, end;
   while ((end = h.out.find('\n', from)) != std::string::npos) {
