@@ -371,6 +371,10 @@ void relate(std::vector<TuneChannel> &channels) {
 
 // ----- Copies -----
 
+// Only a channel at least as likely the tune as not over the whole piece
+// (log-odds WHOLE or more) carries it anywhere (follow_tune).
+const double WHOLE = 0.0;
+
 // Onsets closer than this (seconds) are at one time; copies are looked
 // for up to MAX_LAG later, in bins of LAG_BIN.
 const double AT_ONCE = 0.01, LAG_BIN = 0.02, MAX_LAG = 1.0;
@@ -401,7 +405,8 @@ Copy copy_share(const std::vector<LineNote> &a, const std::vector<LineNote> &b) 
     for (size_t j = from; j < a.size() && a[j].start <= n.start + AT_ONCE; j++) {
       if ((a[j].key - n.key) % 12 != 0)
         continue;
-      long bin = lround(std::max(0.0, n.start - a[j].start) / LAG_BIN);
+      // The nearest bin (the lag is not negative; no lround in this loop).
+      size_t bin = (size_t)(std::max(0.0, n.start - a[j].start) / LAG_BIN + 0.5);
       if (bin < BINS)
         hist[bin]++;
     }
@@ -462,6 +467,10 @@ void mark_copies(std::vector<TuneChannel> &channels) {
       TuneChannel &a = channels[ia], &b = channels[ib];
       if (ia == ib || b.copy_of != 0 || a.copy_of == b.channel || b.line.size() < OSTINATO_NOTES ||
           b.own.common >= CLOSE)
+        continue;
+      // A copy matters where it would beat its original or carry the tune
+      // somewhere (follow_tune); else it is not looked for.
+      if (b.logit < a.logit - 0.01 && b.logit < WHOLE)
         continue;
       Copy ab = copy_share(a.line, b.line);
       if (ab.share < COPIED)
@@ -580,9 +589,6 @@ const double SEGMENT = 5.0, CLIP = 8.0;
 // less) and the other is clearly the tune (CLEAR or more) and scores GAP
 // more. A copy of another channel never carries it.
 const double SILENT = 0.25, HELD = 1.0, ACCOMPANIMENT = -1.0, GAP = 4.0, CLEAR = 2.0;
-// Only a channel at least as likely the tune as not over the whole piece
-// (log-odds WHOLE or more) carries it anywhere.
-const double WHOLE = 0.0;
 // What a change of channel costs, in log-odds: a short excursion away from
 // the best channel and back costs twice.
 const double SWITCH = 5.0;
@@ -667,7 +673,7 @@ std::vector<double> segment_scores(const std::vector<TuneChannel> &channels, siz
       double z = seg[j].logit;
       size_t i = index[j];
       if (i == best || channels[i].copy_of != 0 || channels[i].logit < WHOLE)
-        continue;
+        continue;  // never on the path
       if ((silent && z >= HELD) || (z >= CLEAR && gz <= ACCOMPANIMENT && z - gz >= GAP))
         e[i] = std::min(CLIP, z);
     }
@@ -693,7 +699,10 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
       best = i;
   }
   const size_t k = channels.size();
-  if (k < 2 || !(to - from > SEGMENT))
+  bool others = false;  // another channel that may carry the tune
+  for (size_t i = 0; i < k; i++)
+    others = others || (i != best && channels[i].copy_of == 0 && channels[i].logit >= WHOLE);
+  if (!others || !(to - from > SEGMENT))
     return runs;
   const size_t segments = (size_t)ceil((to - from) / SEGMENT);
   std::vector<double> emit = segment_scores(channels, best, notes, window, from, to, segments);
