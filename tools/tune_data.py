@@ -66,7 +66,9 @@ SOURCES = [
 #    piano line under a vibraphone figure (ttsong_iv), a whistle over harp
 #    arpeggios (relax_song), a flute in octaves (mighty_giant_run), a
 #    blown-bottle line over chords (wood_whistles), a soprano sax over
-#    electric piano chords (song).
+#    electric piano chords (song), the strings' tune and the flute's that
+#    follows it in thirds over harp arpeggios and a bass (linns_basket,
+#    read later with the span each channel plays in).
 #  - keep_on_rolling names its piano's right hand, a chord part under the
 #    horns: that name marks no melody, and the file is left unlabelled.
 # Files whose tune could not be told this way stay unlabelled.
@@ -91,6 +93,7 @@ JUDGED = {
     "mighty_giant_run.mid": {9},
     "wood_whistles.mid": {5},
     "song.mid": {2},
+    "linns_basket.mid": {7, 12},
     "keep_on_rolling.mid": set(),
     # freedink: a tune over chords or a bass, and two trios.
     #  - 12.mid: a piano line (G3 F#3 D3 E3 G3 A3 ...) in phrases over
@@ -122,6 +125,46 @@ JUDGED = {
     "freedoom2-d_betwee.mid": {2},
     "freedoom2-d_ultima.mid": {4, 5, 8},
     "freedoom1-d_e1m4.mid": set(),
+    # freedoom, read from the notes:
+    #  - e1m5: the slow strings' line in octaves over a harp's broken
+    #    chords, pizzicato repeating one pitch and a celesta's figure.
+    #  - e3m9: the track named SitarMelody, then the crystal's line that
+    #    takes over in the last third.
+    #  - e1m6, e2m1: a guitar over a bass, the only two parts.
+    #  - e2m9: the guitar, and the warm pad's line where the guitar rests.
+    #  - ampie: the crystal's line (chords under it at times), and the
+    #    guitar before it enters.
+    #  - messag: the pad's line over the guitar's broken chords.
+    #  - read_m: the jazz guitar's line over a bass and a repeated figure.
+    #  - e2m7: the piano's line, under a guitar repeating one pitch.
+    #  - intro: the clarinet's line, then the strings', in turn.
+    #  - the_da: the brass line and the strings that double it and carry it
+    #    on, over a viola's chromatic figure.
+    #  - dead: the strings' line, under the piano's broken figure on a held
+    #    G and a choir repeating one note.
+    #  - dm2int: the strings' line, and the voices that play its figure
+    #    where the strings rest, over a guitar riff.
+    #  - openin: the atmosphere pad's line and the synth strings that take
+    #    it over, over a square wave's figure and a bass.
+    #  - theda2: the brass line over two guitars and a bass.
+    #  - e3m1: the guitar's line, doubled by bells an octave up, and the
+    #    choir's line at the end, over organ chords and a riff.
+    "freedoom1-d_e1m5.mid": {1},
+    "freedoom1-d_e3m9.mid": {7, 13},
+    "freedoom1-d_e1m6.mid": {2},
+    "freedoom1-d_e2m1.mid": {2},
+    "freedoom1-d_e2m9.mid": {1, 2},
+    "freedoom2-d_ampie.mid": {1, 2},
+    "freedoom2-d_messag.mid": {1},
+    "freedoom2-d_read_m.mid": {2},
+    "freedoom1-d_e2m7.mid": {8},
+    "freedoom1-d_intro.mid": {2, 3},
+    "freedoom2-d_the_da.mid": {2, 3},
+    "freedoom2-d_dead.mid": {1},
+    "freedoom2-d_dm2int.mid": {2, 4},
+    "freedoom2-d_openin.mid": {2, 5},
+    "freedoom2-d_theda2.mid": {5},
+    "freedoom1-d_e3m1.mid": {6, 9, 11},
     # mma's countme.mid (an arrangement of a 1965 pop song): the two tracks
     # named Vocal Melody; "Piano Treble" shares its channel with "Piano
     # Bass" and is the piano part.
@@ -145,8 +188,10 @@ JUDGED = {
 #    Aria, a generated counter-line), shes-just-my-style, and the
 #    Melody-AltoSax of solo-sequence;
 #  - frankie: two recorded takes of the solo line, on Solo and Solo-Clr;
-#  - harmony, frankie3, frankie4: Solo (or Solo-1 in harmony) with
-#    HarmonyOnly tracks beside it, some above it;
+#  - harmony, frankie4: Solo (or Solo-1 in harmony) with HarmonyOnly
+#    tracks beside it, some above it; frankie3: Solo (a tenor sax) with a
+#    HarmonyOnly alto, and a banjo arpeggiating a second take in chords
+#    (Arpeggiate, Harmony 8Above+OpenAbove);
 #  - round and delay's solo: Solo, with Solo-1 (and Solo-2) the same
 #    notes delayed (a round two bars later; an echo 8 ticks off);
 #  - pianos: Solo and Solo-1, a copy of it;

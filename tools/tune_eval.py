@@ -1,13 +1,14 @@
 """make eval: what a listener hears of real files' tunes after the whole
 chain, and how often midibas-prep's automatic pick takes a marked channel.
 
-    python3 tools/tune_eval.py BUILD/midibas-prep BUILD/midibas
+    python3 tools/tune_eval.py BUILD/midibas-prep BUILD/midibas [SOURCE...]
 
 The files and their labels come from tools/tune_data.py (fetched on first
 use); "heard" is measured by tools/tune_heard.py. Each file is run three
 ways: as it is, with every text event removed (the pick has only the
 music), and with its marked channels given by hand (`-c 4,8`: the
-ceiling). Prints a line per file, then the figures per source and in all.
+ceiling). Prints a line per file, then the figures per source and in all;
+with SOURCE names, only the files of those sources.
 """
 import concurrent.futures
 import os
@@ -54,8 +55,8 @@ def chans(s):
 
 
 def main():
-    prep, midibas = sys.argv[1:3]
-    files = [f for f in tune_data.locate() if f["marked"]]
+    prep, midibas, only = sys.argv[1], sys.argv[2], set(sys.argv[3:])
+    files = [f for f in tune_data.locate() if f["marked"] and (not only or f["source"] in only)]
     with concurrent.futures.ProcessPoolExecutor(max_workers=2) as pool:
         results = list(pool.map(one, [prep] * len(files), [midibas] * len(files), files))
     groups = {}

@@ -147,20 +147,31 @@ PRIOR_BIAS = -1.5
 
 def fit(X, y, lam, weight, iters=50):
     """Newton's method on the weighted log-likelihood with an L2 penalty
-    on the distance from the prior (the bias free)."""
+    on the distance from the prior (the bias free), each step halved until
+    the penalised loss falls."""
     n, d = X.shape
     A = np.hstack([X, np.ones((n, 1))])
     w0 = np.append(PRIOR, PRIOR_BIAS)
-    w = w0.copy()
     P = lam * np.eye(d + 1)
     P[d, d] = 1e-3
+
+    def loss(w):
+        z = A @ w
+        return (weight * (np.logaddexp(0, z) - y * z)).sum() + 0.5 * (w - w0) @ P @ (w - w0)
+
+    w = w0.copy()
+    now = loss(w)
     for _ in range(iters):
         p = 1.0 / (1.0 + np.exp(-np.clip(A @ w, -30, 30)))
         g = A.T @ (weight * (p - y)) + P @ (w - w0)
         H = (A * (weight * p * (1 - p))[:, None]).T @ A + P
         step = np.linalg.solve(H, g)
-        w -= step
-        if np.abs(step).max() < 1e-9:
+        t = 1.0
+        while t > 1e-6 and loss(w - t * step) > now:
+            t /= 2
+        w -= t * step
+        now = loss(w)
+        if np.abs(t * step).max() < 1e-9:
             break
     return w[:d], w[d]
 

@@ -44,9 +44,8 @@ def notes_of(path, channels):
     """The notes (onset s, end s, key) of the given channels (1 to 16), in
     seconds through the file's tempo changes."""
     midi = mido.MidiFile(path, clip=True)
-    if midi.type == 2:  # each track its own piece; played one after another
+    if midi.type == 2:  # tracks read as sounding together, as in format 1
         midi.type = 1
-        midi.tracks = [mido.merge_tracks(midi.tracks)]
     want = {c - 1 for c in channels}
     now, sounding, out = 0.0, {}, []
     for m in midi:
