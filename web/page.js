@@ -219,7 +219,7 @@
       option.value = current.join(',');
       // Auto following the tune through several channels, or a list.
       const following = chosen === null && table.path.length > 1;
-      option.textContent = current.join(',') + (following ? ' (auto, following the tune)' : ' (as one line)');
+      option.textContent = current.join(',') + (following ? ' (auto)' : ' (as one line)');
       option.selected = true;
       select.appendChild(option);
     }
