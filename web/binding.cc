@@ -113,24 +113,37 @@ std::string console(const char *prefix, const std::vector<std::string> &lines) {
   return out;
 }
 
+// The table; `picks` are the channels auto takes, `path` where it takes
+// each when it follows the tune through several (else empty).
 std::string table_json(const prep::Listed &listed) {
   const std::vector<prep::ChannelInfo> &rows = listed.channels;
-  int pick = listed.pick;
+  std::string path;
+  if (listed.runs.size() > 1)
+    for (size_t i = 0; i < listed.runs.size(); i++)
+      path += std::string(i ? "," : "") + "{\"channel\":" + std::to_string(listed.runs[i].channel) +
+              ",\"from\":" + number(listed.runs[i].from) + "}";
+  std::vector<std::string> notes = prep::pick_notes(listed.runs);
+  std::string note;
+  for (size_t i = 0; i < notes.size(); i++)
+    note += (i ? "\n" : "") + notes[i];
   std::string out = "{\"text\":" + quoted(listed.table) +
                     ",\"headings\":" + quoted_list(prep::table_headings()) +
-                    ",\"pick\":" + std::to_string(pick) + ",\"note\":" +
-                    quoted(pick != 0 ? prep::PICK_NOTE : "") + ",\"rows\":[";
+                    ",\"pick\":" + std::to_string(listed.pick) + ",\"picks\":[" +
+                    numbers(prep::run_channels(listed.runs)) + "],\"path\":[" + path +
+                    "],\"note\":" + quoted(note) + ",\"rows\":[";
   for (size_t i = 0; i < rows.size(); i++)
     out += std::string(i ? "," : "") + "{\"channel\":" + std::to_string(rows[i].channel) +
            ",\"cells\":" + quoted_list(prep::table_cells(rows[i])) + "}";
   return out + "]}";
 }
 
-// The chosen channels' notes for the roll, seven doubles each: start and
+// The chosen channels' notes for the roll, eight doubles each: start and
 // end in the file's seconds, the key as written, the key as played, the
-// end as the line plays it, the NoteState, and for a note of the line its
-// start on the target (seconds from the tune's start), else -1.
-enum : size_t { ROLL_FIELDS = 7 };
+// end as the line plays it, the NoteState, for a note of the line its
+// start on the target (seconds from the tune's start), else -1, and the
+// channel it was read from (1 to 16; a list's first for a list read as
+// one).
+enum : size_t { ROLL_FIELDS = 8 };
 
 std::string roll_bytes(const prep::Loaded &l, const prep::Prepared &p, const prep::Settings &s,
                        const prep::LineView &view) {
@@ -153,6 +166,7 @@ std::string roll_bytes(const prep::Loaded &l, const prep::Prepared &p, const pre
     d[4] = n.end;
     d[5] = !inside ? OUTSIDE : !in_line[i] ? LEFT_OUT : in_line[i] == 2 ? THINNED : DROPPED;
     d[6] = -1;
+    d[7] = n.channel + 1;
   }
   // Each note of the line starts with the first sounding pair made from
   // it, in order.

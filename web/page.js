@@ -5,8 +5,8 @@
 
   // The files the core hands out, by number (binding.cc's FileKind).
   const PREPARED = 0, LISTING = 1, SOUND = 2, ROLL = 3, CAS = 4, TAPE_SOUND = 5, SIDE_SOUND = 6;
-  // A note of the roll: seven numbers (binding.cc's roll_bytes).
-  const START = 0, END = 1, KEY = 2, PLAYED = 3, LINE_END = 4, STATE = 5, TARGET = 6, FIELDS = 7;
+  // A note of the roll: eight numbers (binding.cc's roll_bytes).
+  const START = 0, END = 1, KEY = 2, PLAYED = 3, LINE_END = 4, STATE = 5, TARGET = 6, CHANNEL = 7, FIELDS = 8;
   const OUTSIDE = 0, LEFT_OUT = 1, KEPT = 2, FOLDED = 3, DROPPED = 4, THINNED = 5;
   const NUMERIC = [0, 1, 2, 5, 6, 7];  // the table's columns aligned right
   const GUTTER = 44, AXIS = 22;     // the roll's margins in pixels
@@ -33,6 +33,7 @@
   let chosen = null;    // the channels the user took, ascending; null: the automatic pick
   let answer = null;    // the core's last answer
   let notes = null;     // the roll's notes
+  let handovers = [];   // where the line moves to another channel: {start, channel}
   let line = null;      // the line's notes by target time, for the cursor
   let sound = false;    // the core holds the listing's sound
   let tape = false;     // the core holds the tape sound
@@ -195,19 +196,20 @@
       const r = document.createElement('tr');
       r.dataset.channel = row.channel;
       r.tabIndex = 0;
-      if (row.channel === table.pick) r.classList.add('pick');
+      const picked = table.picks.includes(row.channel);
+      if (picked) r.classList.add('pick');
       if (current.includes(row.channel)) {
         r.classList.add('chosen');
         r.setAttribute('aria-selected', 'true');
       } else {
         r.setAttribute('aria-selected', 'false');
       }
-      r.appendChild(cell('td', row.channel === table.pick ? '*' : '', 'mark'));
+      r.appendChild(cell('td', picked ? '*' : '', 'mark'));
       row.cells.forEach((c, i) => r.appendChild(cell('td', c, NUMERIC.includes(i) ? 'num' : '')));
       rows.appendChild(r);
       const option = document.createElement('option');
       option.value = String(row.channel);
-      option.textContent = row.channel + (row.channel === table.pick ? ' (auto) ' : ' ') + row.cells[instrument];
+      option.textContent = row.channel + (picked ? ' (auto) ' : ' ') + row.cells[instrument];
       option.selected = current.length === 1 && row.channel === current[0];
       select.appendChild(option);
       if (String(row.channel) === focused) r.focus({ preventScroll: true });
@@ -215,7 +217,9 @@
     if (current.length > 1) {
       const option = document.createElement('option');
       option.value = current.join(',');
-      option.textContent = current.join(',') + ' (as one line)';
+      // Auto following the tune through several channels, or a list.
+      const following = chosen === null && table.path.length > 1;
+      option.textContent = current.join(',') + (following ? ' (auto)' : ' (as one line)');
       option.selected = true;
       select.appendChild(option);
     }
@@ -251,6 +255,7 @@
     const roll = $('roll');
     notes = null;
     line = null;
+    handovers = [];
     let kept = 0, leftOut = 0, thinned = 0;
     if (a.channel && !a.usage) {
       const bytes = fileBytes(ROLL);
@@ -269,10 +274,17 @@
       }
       order.sort((x, y) => notes[x + TARGET] - notes[y + TARGET]);
       line = order;
+      // Where the line moves from one channel to another.
+      for (const i of order)
+        if (!handovers.length || handovers[handovers.length - 1].channel !== notes[i + CHANNEL])
+          handovers.push({ start: notes[i + START], channel: notes[i + CHANNEL] });
+      if (handovers.length < 2) handovers = [];
     }
     roll.dataset.kept = kept;
     roll.dataset.leftOut = leftOut;
     roll.dataset.thinned = thinned;
+    roll.dataset.handovers = handovers.map((h) => h.channel).join(',');
+    $('legend-channels').hidden = handovers.length === 0;
     const which = a.channels && a.channels.length > 1 ? 'channels ' + a.channels.join(',') : 'channel ' + (a.channel || '-');
     roll.setAttribute('aria-label', 'Piano roll of ' + which + ': ' + kept +
       ' notes in the line, ' + leftOut + ' left out under higher ones, ' + thinned + ' thinned to keep time');
@@ -389,6 +401,14 @@
           g.stroke();
         }
       }
+    }
+    // Where the line is read from each channel: a mark and the channel.
+    g.font = '11px "DejaVu Sans Mono", Consolas, monospace';
+    g.textBaseline = 'top';
+    for (const h of handovers) {
+      g.fillStyle = color('--handover');
+      g.fillRect(x(h.start) - 1, 0, 2, height - AXIS);
+      g.fillText('ch ' + h.channel, x(h.start) + 3, 2);
     }
     // The cursor.
     if (cursor >= 0) {

@@ -33,4 +33,24 @@ Line extract_line(const Note *first, const Note *last, const Window &window) {
   return line;
 }
 
+Line extract_runs_line(const Note *first, const Note *last, const Window &window) {
+  Line line;
+  line.notes.reserve((size_t)(last - first));
+  for (const Note *run = first; run != last;) {
+    const Note *end = run;
+    while (end != last && end->channel == run->channel)
+      end++;
+    Line part = extract_line(run, end, window);
+    line.left_out += part.left_out;
+    if (!part.notes.empty() && !line.notes.empty() && line.notes.back().end > part.notes[0].start)
+      line.notes.back().end = part.notes[0].start;
+    for (LineNote &n : part.notes) {
+      n.source += (uint32_t)(run - first);
+      line.notes.push_back(n);
+    }
+    run = end;
+  }
+  return line;
+}
+
 }  // namespace prep

@@ -39,6 +39,12 @@ struct Window {
 // order.
 Line extract_line(const Note *first, const Note *last, const Window &window);
 
+// The line of notes taken from several channels in turn, each channel's
+// run of notes in pair_notes' order, the runs one after another: each
+// run's line as extract_line makes it, a note still sounding when the next
+// run's line starts cut there.
+Line extract_runs_line(const Note *first, const Note *last, const Window &window);
+
 }  // namespace prep
 
 #endif

@@ -45,16 +45,18 @@ Prepared prepare(const Loaded &l, const Settings &settings, LineView *view) {
   p.warnings = damage_words(l.read.song.damage);
   std::vector<int> channels = settings.channels;
   if (channels.empty()) {
-    int fixed = settings.auto_transpose ? 0 : settings.transpose;
-    int channel = auto_channel(survey(l.read.song, l.notes, settings.window, &fixed));
-    if (channel == 0) {
+    std::vector<TuneRun> runs =
+        follow_tune(tune_channels(l.read.song, l.notes, settings.window), l.notes, settings.window);
+    if (runs.empty()) {
       p.error = "no channel other than 10 has notes" +
                 std::string(settings.window.from > 0.0 || settings.window.to < 1e300
                                 ? " in the --from/--to window" : "") +
                 "; --channel 10 takes the drums";
       return p;
     }
-    channels = {channel};
+    channels = run_channels(runs);
+    if (runs.size() > 1)
+      p.path = runs;
   }
   p.channels = channels;
   p.channel = channels.front();
@@ -62,11 +64,14 @@ Prepared prepare(const Loaded &l, const Settings &settings, LineView *view) {
     p.programs.push_back(first_program(l.read.song, c));
   LineView local;
   LineView &v = view != nullptr ? *view : local;
-  if (channels.size() > 1)
+  if (!p.path.empty())
+    v.merged = run_notes(l.notes, p.path, settings.window);
+  else if (channels.size() > 1)
     v.merged = pair_notes_as_one(l.read.song, TempoMap(l.read.song.division, l.read.song.tempos),
                                  channels);
   Span span = line_source(l, p, v);
-  Line line = extract_line(span.first, span.last, settings.window);
+  Line line = p.path.empty() ? extract_line(span.first, span.last, settings.window)
+                             : extract_runs_line(span.first, span.last, settings.window);
   const std::string named = channel_words(channels);
   if (line.notes.empty()) {
     p.error = named + (channels.size() > 1 ? " have" : " has") + " no notes" +
@@ -124,14 +129,17 @@ Listed list_channels(const Loaded &l, const Settings &settings) {
   }
   r.warnings = damage_words(l.read.song.damage);
   int fixed = settings.auto_transpose ? 0 : settings.transpose;
-  r.channels =
-      survey(l.read.song, l.notes, settings.window, settings.auto_transpose ? nullptr : &fixed);
+  std::vector<TuneChannel> tunes;
+  r.channels = survey(l.read.song, l.notes, settings.window,
+                      settings.auto_transpose ? nullptr : &fixed, &tunes);
   // The tune scores, and so the pick, do not depend on the shift.
-  if (settings.channels.empty())
-    r.pick = auto_channel(r.channels);
+  if (settings.channels.empty()) {
+    r.runs = follow_tune(tunes, l.notes, settings.window);
+    r.pick = r.runs.size() == 1 ? r.runs.front().channel : best_tune(tunes);
+  }
   if (settings.channels.size() > 1)
     r.taken = settings.channels;
-  r.table = list_table(r.channels, r.pick, r.taken);
+  r.table = list_table(r.channels, r.runs, r.taken);
   r.ok = true;
   return r;
 }
@@ -139,7 +147,8 @@ Listed list_channels(const Loaded &l, const Settings &settings) {
 namespace {
 
 // The instruments of the channels read: "Flute", "(drums)"; for a list,
-// one each, "-" for a channel with no program change.
+// one each, "-" for a channel with no program change; and where auto
+// follows the tune, which channel it takes when.
 std::string instruments(const Prepared &p) {
   std::string s;
   bool any = false;
@@ -149,6 +158,8 @@ std::string instruments(const Prepared &p) {
     any = any || p.channels[i] == 10 || program >= 0;
     s += std::string(i ? ", " : "") + name;
   }
+  if (!p.path.empty())
+    return " (" + (any ? s + "; " : std::string()) + "auto: " + path_words(p.path) + ")";
   return any ? " (" + s + ")" : "";
 }
 

@@ -42,6 +42,8 @@ struct Prepared {
   std::string file;                   // the output's bytes
   Plan plan;
   std::vector<int> channels;  // the channels read, ascending
+  std::vector<TuneRun> path;  // where auto follows the tune through
+                              // several channels; empty otherwise
   int channel = 0;            // the first of them
   std::vector<int> programs;  // each one's first program change, -1 if none
   size_t left_out = 0, folded = 0, dropped = 0, thinned = 0;
@@ -56,7 +58,8 @@ Prepared prepare(const std::string &input, const Settings &settings);
 Prepared prepare(const Loaded &loaded, const Settings &settings, LineView *view = nullptr);
 
 // The notes the line was drawn from: the chosen channel's among the
-// loaded ones, or a list of channels' read as one.
+// loaded ones, a list of channels' read as one, or the notes of the
+// channels auto follows the tune through, run by run.
 Span line_source(const Loaded &loaded, const Prepared &p, const LineView &view);
 
 struct Listed {
@@ -65,7 +68,8 @@ struct Listed {
   std::vector<std::string> warnings;
   std::string table;  // CR LF lines
   std::vector<ChannelInfo> channels;  // the table's rows
-  int pick = 0;                       // the marked channel, 0 for none
+  int pick = 0;                       // the best scored channel, 0 for none
+  std::vector<TuneRun> runs;          // the channels auto takes, in turn
   std::vector<int> taken;             // a list of channels --channel reads as one
 };
 

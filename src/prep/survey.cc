@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "cli.h"
 #include "names.h"
 #include "pitch.h"
-#include "tune.h"
 
 namespace prep {
 
@@ -73,10 +73,13 @@ Span channel_notes(const std::vector<Note> &notes, int channel) {
 int first_program(const Song &song, int channel) { return first_programs(song)[(size_t)channel - 1]; }
 
 std::vector<ChannelInfo> survey(const Song &song, const std::vector<Note> &notes,
-                                const Window &window, const int *shift) {
+                                const Window &window, const int *shift,
+                                std::vector<TuneChannel> *scored) {
   std::vector<ChannelInfo> out;
   std::vector<int> programs = first_programs(song);
-  std::vector<TuneChannel> tunes;
+  std::vector<TuneChannel> local;
+  std::vector<TuneChannel> &tunes = scored != nullptr ? *scored : local;
+  tunes.clear();
   for (int ch = 1; ch <= 16; ch++) {
     Span span = channel_notes(notes, ch);
     if (span.first == span.last)
@@ -95,26 +98,37 @@ std::vector<ChannelInfo> survey(const Song &song, const std::vector<Note> &notes
     info.shift = shift != nullptr ? *shift : auto_shift(line.notes);
     for (const Note *n = span.first; n != span.last; n++)
       info.in_range += n->key + info.shift >= LOWEST_KEY && n->key + info.shift <= HIGHEST_KEY;
-    if (ch != DRUMS && !line.notes.empty())
+    if (ch != DRUMS && !line.notes.empty()) {
       tunes.push_back(measure_channel(ch, span.first, span.last, line, window, info.program));
+      tunes.back().line = std::move(line.notes);
+    }
     out.push_back(info);
   }
   score_channels(tunes, song, notes, window);
   size_t next = 0;
   for (ChannelInfo &info : out)
-    if (next < tunes.size() && tunes[next].channel == info.channel)
-      info.tune = tunes[next++].score;
+    if (next < tunes.size() && tunes[next].channel == info.channel) {
+      info.tune = tunes[next].score;
+      info.logit = tunes[next++].logit;
+    }
   return out;
 }
 
 int auto_channel(const std::vector<ChannelInfo> &channels) {
-  int pick = 0, best = -1;
+  const ChannelInfo *best = nullptr;
   for (const ChannelInfo &c : channels)
-    if (c.channel != DRUMS && c.tune > best) {
-      pick = c.channel;
-      best = c.tune;
-    }
-  return pick;
+    if (c.channel != DRUMS && c.tune >= 0 &&
+        (best == nullptr || c.tune > best->tune || (c.tune == best->tune && c.logit > best->logit)))
+      best = &c;
+  return best != nullptr ? best->channel : 0;
+}
+
+std::string path_words(const std::vector<TuneRun> &runs) {
+  std::string s;
+  for (size_t i = 0; i < runs.size(); i++)
+    s += (i ? ", " : "") + std::to_string(runs[i].channel) + " from " +
+         cli::minutes_seconds(runs[i].from);
+  return s;
 }
 
 std::vector<std::string> table_headings() {
@@ -154,15 +168,25 @@ std::string taken_note(const std::vector<int> &taken) {
   return "+ the channels --channel " + list + " reads as one line";
 }
 
-std::string list_table(const std::vector<ChannelInfo> &channels, int pick,
-                       const std::vector<int> &taken) {
+std::vector<std::string> pick_notes(const std::vector<TuneRun> &runs) {
+  if (runs.empty())
+    return {};
+  if (runs.size() == 1)
+    return {"* the channel --channel auto takes"};
+  return {"* the channels --channel auto takes, following the tune", "auto: " + path_words(runs)};
+}
+
+std::string list_table(const std::vector<ChannelInfo> &channels,
+                       const std::vector<TuneRun> &runs, const std::vector<int> &taken) {
   std::string s = table_line(table_headings(), "  ");
+  std::vector<int> picks = run_channels(runs);
   for (const ChannelInfo &c : channels) {
     bool in_list = std::find(taken.begin(), taken.end(), c.channel) != taken.end();
-    s += table_line(table_cells(c), c.channel == pick ? "* " : in_list ? "+ " : "  ");
+    bool picked = std::find(picks.begin(), picks.end(), c.channel) != picks.end();
+    s += table_line(table_cells(c), picked ? "* " : in_list ? "+ " : "  ");
   }
-  if (pick != 0)
-    s += PICK_NOTE + std::string("\r\n");
+  for (const std::string &note : pick_notes(runs))
+    s += note + "\r\n";
   if (!taken.empty())
     s += taken_note(taken) + "\r\n";
   return s;

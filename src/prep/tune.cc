@@ -209,10 +209,11 @@ void measure_line(const Note *first, const Line &line, double *f, TuneOwn &own) 
   if (n == 0)
     return;
   enum { PERIODS = 9, BINS = 40 };
-  size_t steps = 0, leaps = 0, repeats = 0, same[PERIODS] = {}, bins[BINS] = {};
+  size_t steps = 0, leaps = 0, repeats = 0, same[PERIODS] = {}, bins[BINS] = {}, classes[12] = {};
   double keys = 0.0, legato = 0.0;
   for (size_t i = 0; i < n; i++) {
     keys += l[i].key;
+    classes[l[i].key % 12]++;
     if (i == 0)
       continue;
     int move = l[i].key - l[i - 1].key;
@@ -239,6 +240,7 @@ void measure_line(const Note *first, const Line &line, double *f, TuneOwn &own) 
   f[F_RHYTHM] = n > 1 ? (double)*std::max_element(bins, bins + BINS) / moves : 1.0;
   f[F_LEGATO] = n > 1 ? legato / moves : 1.0;
   own.key = keys / (double)n;
+  own.common = (double)*std::max_element(classes, classes + 12) / (double)n;
   own.density = own.covered > 0.0 ? (double)n / own.covered : 0.0;
 }
 
@@ -306,6 +308,190 @@ double music_logit(const double *f) {
   return z;
 }
 
+// A line that keeps to one pitch class (an ostinato, a pedal) is not
+// the tune: from a share of CLOSE on its commonest pitch class the music's
+// log-odds lose up to OSTINATO, all of it from ONE_PITCH. Melodies keep
+// well under: a tune's commonest pitch class takes a fifth to a third of
+// its notes.
+const double CLOSE = 0.45, ONE_PITCH = 0.75, OSTINATO = 6.0;
+// A line of fewer notes than this is too short to call an ostinato (a
+// beginner's piece may keep to one note).
+const size_t OSTINATO_NOTES = 12;
+
+// Sets the measured channels against each other and gives each its
+// log-odds: the music's, then the words (the WORDS_ bits already set).
+void relate(std::vector<TuneChannel> &channels) {
+  if (channels.empty())
+    return;
+  double from = 1e300, to = -1e300, key = 0.0, velocity = 0.0, density = 0.0;
+  size_t busiest = 0;
+  for (const TuneChannel &t : channels) {
+    from = std::min(from, t.own.first);
+    to = std::max(to, t.own.last);
+    key += t.own.key;
+    velocity += t.own.velocity;
+    density += log2(std::max(t.own.density, 1e-3));
+    busiest = std::max(busiest, t.own.line);
+  }
+  double k = (double)channels.size();
+  key /= k;
+  velocity /= k;
+  density /= k;
+  for (TuneChannel &t : channels) {
+    double *f = t.features;
+    const TuneOwn &o = t.own;
+    f[F_COVERAGE] = to > from ? o.covered / (to - from) : 1.0;
+    f[F_REGISTER] = (o.key - key) / 12.0;
+    double below = 0.0;
+    for (const TuneChannel &other : channels)
+      below += other.own.key < o.key ? 1.0 : other.own.key == o.key ? 0.5 : 0.0;
+    f[F_RANK] = channels.size() > 1 ? (below - 0.5) / (k - 1.0) : 0.5;
+    f[F_LOUDNESS] = (o.velocity - velocity) / 32.0;
+    f[F_DENSITY] = log2(std::max(o.density, 1e-3)) - density;
+    f[F_BUSY] = log2((double)o.line / (double)busiest);
+  }
+  for (TuneChannel &t : channels) {
+    t.music = music_logit(t.features);
+    if (t.own.line >= OSTINATO_NOTES)
+      t.music -= OSTINATO * std::min(1.0, std::max(0.0, (t.own.common - CLOSE) / (ONE_PITCH - CLOSE)));
+    t.logit = t.music;
+    unsigned w = t.words;
+    // Words speak for a channel whose music does not clearly disagree:
+    // mostly single notes, and a line the model finds at all likely.
+    bool played_alone = t.features[F_SINGLE] >= tune_model::WORDS_NEED_SINGLE &&
+                        t.music >= tune_model::WORDS_NEED_MUSIC;
+    if ((w & WORDS_FOR) && !(w & WORDS_AGAINST) && played_alone)
+      t.logit += tune_model::FOR_WEIGHT;
+    if ((w & WORDS_AGAINST) && !(w & WORDS_FOR))
+      t.logit -= tune_model::AGAINST_WEIGHT;
+    if ((w & WORDS_SUNG) && played_alone)
+      t.logit += tune_model::SUNG_WEIGHT;
+  }
+}
+
+// ----- Copies -----
+
+// Only a channel at least as likely the tune as not over the whole piece
+// (log-odds WHOLE or more) carries it anywhere (follow_tune).
+const double WHOLE = 0.0;
+
+// Onsets closer than this (seconds) are at one time; copies are looked
+// for up to MAX_LAG later, in bins of LAG_BIN.
+const double AT_ONCE = 0.01, LAG_BIN = 0.02, MAX_LAG = 1.0;
+// A line copies another when at least COPIED of its notes repeat the
+// other's (DOUBLED for a copy at the same time: chords under a tune share
+// many of its pitch classes); a copy at a delay of ECHO or more is an
+// echo. A line too short to call an ostinato, or one close to it, is
+// too plain to tell a copy by.
+const double COPIED = 0.6, DOUBLED = 0.8, ECHO = 0.05;
+// Copies are looked for among the channels that score highest.
+const size_t COPY_CANDIDATES = 4;
+
+struct Copy {
+  double share = 0.0;  // of b's notes that repeat a note of a
+  double lag = 0.0;    // seconds b comes after a
+};
+
+// How much line b repeats line a: at the delay (0 to MAX_LAG) where most
+// of b's notes start as a note of a of the same pitch class started that
+// much earlier.
+Copy copy_share(const std::vector<LineNote> &a, const std::vector<LineNote> &b) {
+  enum { BINS = 52 };
+  size_t hist[BINS] = {};
+  size_t from = 0;
+  for (const LineNote &n : b) {
+    while (from < a.size() && a[from].start < n.start - MAX_LAG - AT_ONCE)
+      from++;
+    for (size_t j = from; j < a.size() && a[j].start <= n.start + AT_ONCE; j++) {
+      if ((a[j].key - n.key) % 12 != 0)
+        continue;
+      // The nearest bin (the lag is not negative; no lround in this loop).
+      size_t bin = (size_t)(std::max(0.0, n.start - a[j].start) / LAG_BIN + 0.5);
+      if (bin < BINS)
+        hist[bin]++;
+    }
+  }
+  Copy c;
+  if (b.empty())
+    return c;
+  // A fixed delay may fall across two bins.
+  for (size_t i = 0; i + 1 < BINS; i++) {
+    double share = (double)(hist[i] + hist[i + 1]) / (double)b.size();
+    size_t peak = hist[i + 1] > hist[i] ? i + 1 : i;
+    if (share > c.share) {
+      c.share = std::min(1.0, share);
+      c.lag = (double)peak * LAG_BIN;
+    }
+  }
+  return c;
+}
+
+// Accompaniment under a lead: a line of single notes on a lead instrument
+// (LEAD_SINGLE of its onsets or more, hardly a chord, through LEAD_COVERS
+// of the piece or more, no more than an octave under the other) is the
+// tune over a channel that strikes chords (ACCOMPANIES of its onsets or
+// more) and plays at least BUSIER times as many notes a second: chords
+// and runs around a sparser solo are its accompaniment.
+const double LEAD_SINGLE = 0.85, LEAD_CHORDS = 0.05, LEAD_COVERS = 0.5, ACCOMPANIES = 0.15,
+             BUSIER = 2.0;
+
+void keep_under_leads(std::vector<TuneChannel> &channels) {
+  for (const TuneChannel &lead : channels) {
+    const double *l = lead.features;
+    if (l[F_LEAD] < 0.5 || l[F_SINGLE] < LEAD_SINGLE || l[F_CHORDS] > LEAD_CHORDS ||
+        l[F_COVERAGE] < LEAD_COVERS)
+      continue;
+    for (TuneChannel &busy : channels)
+      if (&busy != &lead && busy.features[F_CHORDS] >= ACCOMPANIES &&
+          busy.own.density >= BUSIER * lead.own.density && lead.own.key >= busy.own.key - 12.0 &&
+          busy.logit > lead.logit - 0.01)
+        busy.logit = lead.logit - 0.01;
+  }
+}
+
+// Marks each of the best scoring channels that repeats another's notes
+// (an echo of it, or a doubling of part of it) and keeps it under the
+// channel it copies.
+void mark_copies(std::vector<TuneChannel> &channels) {
+  std::vector<size_t> best;
+  for (size_t i = 0; i < channels.size(); i++)
+    if (!channels[i].line.empty())
+      best.push_back(i);
+  std::sort(best.begin(), best.end(), [&](size_t a, size_t b) {
+    return channels[a].logit > channels[b].logit;
+  });
+  if (best.size() > COPY_CANDIDATES)
+    best.resize(COPY_CANDIDATES);
+  for (size_t ia : best)
+    for (size_t ib : best) {
+      TuneChannel &a = channels[ia], &b = channels[ib];
+      if (ia == ib || b.copy_of != 0 || a.copy_of == b.channel || b.line.size() < OSTINATO_NOTES ||
+          b.own.common >= CLOSE)
+        continue;
+      // A copy matters where it would beat its original or carry the tune
+      // somewhere (follow_tune); else it is not looked for.
+      if (b.logit < a.logit - 0.01 && b.logit < WHOLE)
+        continue;
+      Copy ab = copy_share(a.line, b.line);
+      if (ab.share < COPIED)
+        continue;
+      Copy ba = copy_share(b.line, a.line);
+      bool echo = ab.lag >= ECHO && (ab.share > ba.share || b.own.first > a.own.first);
+      // Doubling at the same time: b's notes are mostly a's, and a plays
+      // clearly more than b doubles.
+      bool doubles = ab.lag < ECHO && ab.share >= DOUBLED && ab.share > ba.share + 0.1;
+      if (echo || doubles)
+        b.copy_of = a.channel;
+    }
+  // A copy never beats what it copies (nor a copy of a copy).
+  for (size_t round = 0; round < best.size(); round++)
+    for (TuneChannel &b : channels)
+      if (b.copy_of != 0)
+        for (const TuneChannel &a : channels)
+          if (a.channel == b.copy_of)
+            b.logit = std::min(b.logit, a.logit - 0.01);
+}
+
 }  // namespace
 
 unsigned name_words(const std::string &name) {
@@ -345,51 +531,13 @@ void score_channels(std::vector<TuneChannel> &channels, const Song &song,
   unsigned words[16] = {};
   track_words(song, notes, window, words);
   int sung = sung_channel(song, notes, window);
-  // Against the other channels.
-  double from = 1e300, to = -1e300, key = 0.0, velocity = 0.0, density = 0.0;
-  size_t busiest = 0;
-  for (const TuneChannel &t : channels) {
-    from = std::min(from, t.own.first);
-    to = std::max(to, t.own.last);
-    key += t.own.key;
-    velocity += t.own.velocity;
-    density += log2(std::max(t.own.density, 1e-3));
-    busiest = std::max(busiest, t.own.line);
-  }
-  double k = (double)channels.size();
-  key /= k;
-  velocity /= k;
-  density /= k;
-  for (TuneChannel &t : channels) {
-    double *f = t.features;
-    const TuneOwn &o = t.own;
-    f[F_COVERAGE] = to > from ? o.covered / (to - from) : 1.0;
-    f[F_REGISTER] = (o.key - key) / 12.0;
-    double below = 0.0;
-    for (const TuneChannel &other : channels)
-      below += other.own.key < o.key ? 1.0 : other.own.key == o.key ? 0.5 : 0.0;
-    f[F_RANK] = channels.size() > 1 ? (below - 0.5) / (k - 1.0) : 0.5;
-    f[F_LOUDNESS] = (o.velocity - velocity) / 32.0;
-    f[F_DENSITY] = log2(std::max(o.density, 1e-3)) - density;
-    f[F_BUSY] = log2((double)o.line / (double)busiest);
-  }
-  for (TuneChannel &t : channels) {
+  for (TuneChannel &t : channels)
     t.words = words[t.channel - 1] | (t.channel == sung ? WORDS_SUNG : 0u);
-    t.music = music_logit(t.features);
-    t.logit = t.music;
-    unsigned w = t.words;
-    // Words speak for a channel whose music does not clearly disagree:
-    // mostly single notes, and a line the model finds at all likely.
-    bool played_alone = t.features[F_SINGLE] >= tune_model::WORDS_NEED_SINGLE &&
-                        t.music >= tune_model::WORDS_NEED_MUSIC;
-    if ((w & WORDS_FOR) && !(w & WORDS_AGAINST) && played_alone)
-      t.logit += tune_model::FOR_WEIGHT;
-    if ((w & WORDS_AGAINST) && !(w & WORDS_FOR))
-      t.logit -= tune_model::AGAINST_WEIGHT;
-    if ((w & WORDS_SUNG) && played_alone)
-      t.logit += tune_model::SUNG_WEIGHT;
+  relate(channels);
+  keep_under_leads(channels);
+  mark_copies(channels);
+  for (TuneChannel &t : channels)
     t.score = (int)lround(100.0 / (1.0 + exp(-t.logit)));
-  }
 }
 
 std::vector<TuneChannel> tune_channels(const Song &song, const std::vector<Note> &notes,
@@ -404,21 +552,258 @@ std::vector<TuneChannel> tune_channels(const Song &song, const std::vector<Note>
     const Note *first = std::lower_bound(all, end, ch - 1, [](const Note &n, int c) { return n.channel < c; });
     const Note *last = std::upper_bound(first, end, ch - 1, [](int c, const Note &n) { return c < n.channel; });
     Line line = extract_line(first, last, window);
-    if (!line.notes.empty())
+    if (!line.notes.empty()) {
       out.push_back(measure_channel(ch, first, last, line, window, programs[ch - 1]));
+      out.back().line = std::move(line.notes);
+    }
   }
   score_channels(out, song, notes, window);
   return out;
 }
 
 int best_tune(const std::vector<TuneChannel> &channels) {
-  int pick = 0, best = -1;
+  const TuneChannel *best = nullptr;
   for (const TuneChannel &t : channels)
-    if (t.score > best || (t.score == best && t.channel < pick)) {
-      pick = t.channel;
-      best = t.score;
+    if (best == nullptr || t.score > best->score ||
+        (t.score == best->score && t.logit > best->logit))
+      best = &t;
+  return best != nullptr ? best->channel : 0;
+}
+
+}  // namespace prep
+
+namespace prep {
+
+namespace {
+
+// ----- Following the tune -----
+
+// The piece is scored SEGMENT seconds at a time, from its first note; a
+// segment's log-odds count up to CLIP either way, and a channel silent in
+// it counts -CLIP.
+const double SEGMENT = 5.0, CLIP = 8.0;
+// Another channel than the best of the whole may carry the tune in a
+// segment where that one sounds in less than SILENT of it, when the other
+// is likely the tune there (log-odds HELD or more, a chance of 73%); or
+// where the best is clearly accompaniment (log-odds ACCOMPANIMENT or
+// less) and the other is clearly the tune (CLEAR or more) and scores GAP
+// more. A copy of another channel never carries it.
+const double SILENT = 0.25, HELD = 1.0, ACCOMPANIMENT = -1.0, GAP = 4.0, CLEAR = 2.0;
+// What a change of channel costs, in log-odds: a short excursion away from
+// the best channel and back costs twice.
+const double SWITCH = 5.0;
+const double NONE = -1e18;
+
+// The notes of a channel (1 to 16) in pair_notes' order.
+std::pair<const Note *, const Note *> channel_span(const std::vector<Note> &notes, int channel) {
+  const Note *all = notes.data(), *stop = notes.data() + notes.size();
+  const Note *a = std::lower_bound(all, stop, channel - 1,
+                                   [](const Note &n, int c) { return n.channel < c; });
+  const Note *b = std::upper_bound(a, stop, channel - 1,
+                                   [](int c, const Note &n) { return c < n.channel; });
+  return {a, b};
+}
+
+// A channel's first note starting after `t`, or nullptr.
+const Note *first_onset(const std::vector<Note> &notes, int channel, double t) {
+  auto span = channel_span(notes, channel);
+  const Note *n = std::upper_bound(span.first, span.second, t,
+                                   [](double at, const Note &x) { return at < x.start; });
+  return n != span.second ? n : nullptr;
+}
+
+// A channel's last note starting in [from, to), or nullptr.
+const Note *last_onset(const std::vector<Note> &notes, int channel, double from, double to) {
+  auto span = channel_span(notes, channel);
+  const Note *n = std::lower_bound(span.first, span.second, to,
+                                   [](const Note &x, double at) { return x.start < at; });
+  return n != span.first && (n - 1)->start >= from ? n - 1 : nullptr;
+}
+
+// The segments' log-odds of each channel that may carry the tune there,
+// NONE where it may not: [segment * channels + channel index].
+std::vector<double> segment_scores(const std::vector<TuneChannel> &channels, size_t best,
+                                   const std::vector<Note> &notes, const Window &window,
+                                   double from, double to, size_t segments) {
+  const size_t k = channels.size();
+  std::vector<const Note *> at(k), end(k);
+  for (size_t i = 0; i < k; i++) {
+    auto span = channel_span(notes, channels[i].channel);
+    at[i] = span.first;
+    end[i] = span.second;
+  }
+  std::vector<double> emit(segments * k, NONE);
+  std::vector<TuneChannel> seg;
+  std::vector<size_t> index;
+  seg.reserve(k);
+  index.reserve(k);
+  for (size_t s = 0; s < segments; s++) {
+    Window w{from + (double)s * SEGMENT, s + 1 == segments ? to : from + (double)(s + 1) * SEGMENT};
+    w.to = std::min(w.to, window.to);
+    seg.clear();
+    index.clear();
+    for (size_t i = 0; i < k; i++) {
+      // A channel's notes start in order: its segment follows the last.
+      const Note *a = at[i], *b;
+      while (a != end[i] && a->start < w.from)
+        a++;
+      for (b = a; b != end[i] && b->start < w.to;)
+        b++;
+      at[i] = b;
+      Line line = extract_line(a, b, w);
+      if (line.notes.empty())
+        continue;
+      seg.push_back(measure_channel(channels[i].channel, a, b, line, w, -1));
+      for (int f = F_LEAD; f <= F_EFFECTS; f++)
+        seg.back().features[f] = channels[i].features[f];
+      seg.back().words = channels[i].words;
+      index.push_back(i);
     }
-  return pick;
+    relate(seg);
+    double length = std::max(w.to - w.from, 1e-3), gz = -CLIP;
+    bool silent = true;
+    for (size_t j = 0; j < seg.size(); j++)
+      if (index[j] == best) {
+        gz = std::max(-CLIP, std::min(CLIP, seg[j].logit));
+        silent = seg[j].own.covered < SILENT * length;
+      }
+    double *e = &emit[s * k];
+    e[best] = gz;
+    for (size_t j = 0; j < seg.size(); j++) {
+      double z = seg[j].logit;
+      size_t i = index[j];
+      if (i == best || channels[i].copy_of != 0 || channels[i].logit < WHOLE)
+        continue;  // never on the path
+      if ((silent && z >= HELD) || (z >= CLEAR && gz <= ACCOMPANIMENT && z - gz >= GAP))
+        e[i] = std::min(CLIP, z);
+    }
+  }
+  return emit;
+}
+
+}  // namespace
+
+std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
+                                 const std::vector<Note> &notes, const Window &window) {
+  std::vector<TuneRun> runs;
+  int pick = best_tune(channels);
+  if (pick == 0)
+    return runs;
+  runs.push_back({pick, window.from});
+  double from = 1e300, to = -1e300;
+  size_t best = 0;
+  for (size_t i = 0; i < channels.size(); i++) {
+    from = std::min(from, channels[i].own.first);
+    to = std::max(to, channels[i].own.last);
+    if (channels[i].channel == pick)
+      best = i;
+  }
+  const size_t k = channels.size();
+  bool others = false;  // another channel that may carry the tune
+  for (size_t i = 0; i < k; i++)
+    others = others || (i != best && channels[i].copy_of == 0 && channels[i].logit >= WHOLE);
+  if (!others || !(to - from > SEGMENT))
+    return runs;
+  const size_t segments = (size_t)ceil((to - from) / SEGMENT);
+  std::vector<double> emit = segment_scores(channels, best, notes, window, from, to, segments);
+  // The path of most log-odds less the switches: staying wins a tie, then
+  // the best channel of the whole, then the lower channel.
+  std::vector<double> total(emit.begin(), emit.begin() + (long)k), next(k);
+  std::vector<uint32_t> came(segments * k, 0);
+  auto better = [&](size_t a, size_t b, size_t stay) {  // is a better than b?
+    return (a == stay) != (b == stay) ? a == stay : (a == best) != (b == best) ? a == best : a < b;
+  };
+  for (size_t s = 1; s < segments; s++) {
+    for (size_t i = 0; i < k; i++) {
+      next[i] = NONE;
+      double e = emit[s * k + i];
+      if (e <= NONE)
+        continue;
+      size_t from_i = i;
+      double got = NONE;
+      for (size_t p = 0; p < k; p++) {
+        if (total[p] <= NONE)
+          continue;
+        double v = total[p] - (p == i ? 0.0 : SWITCH);
+        if (got <= NONE || v > got || (v == got && better(p, from_i, i))) {
+          got = v;
+          from_i = p;
+        }
+      }
+      if (got <= NONE)
+        continue;
+      next[i] = got + e;
+      came[s * k + i] = (uint32_t)from_i;
+    }
+    total.swap(next);
+  }
+  size_t last = best;
+  for (size_t i = 0; i < k; i++)
+    if (total[i] > total[last] || (total[i] == total[last] && better(i, last, best)))
+      last = i;
+  std::vector<size_t> path(segments);
+  for (size_t s = segments; s-- > 0;) {
+    path[s] = last;
+    last = came[s * k + last];
+  }
+  runs.clear();
+  for (size_t s = 0; s < segments; s++)
+    if (runs.empty() || runs.back().channel != channels[path[s]].channel)
+      runs.push_back({channels[path[s]].channel, s == 0 ? window.from : from + (double)s * SEGMENT});
+  // A handover falls between the segments' bounds: the new channel takes
+  // over from its first note after the old one's last, within a segment
+  // of the bound.
+  for (size_t r = 1; r < runs.size(); r++) {
+    const double bound = runs[r].from;
+    const double low = std::max(runs[r - 1].from, bound - SEGMENT);
+    const double high = r + 1 < runs.size() ? runs[r + 1].from : bound + SEGMENT;
+    const Note *old_last = last_onset(notes, runs[r - 1].channel, low, bound);
+    double after = old_last != nullptr ? old_last->start : low;
+    const Note *first = first_onset(notes, runs[r].channel, after);
+    if (first != nullptr && first->start > after && first->start < high)
+      runs[r].from = first->start;
+  }
+  // A run left without notes goes, and its neighbours join when they are
+  // of one channel.
+  std::vector<TuneRun> kept;
+  for (size_t r = 0; r < runs.size(); r++) {
+    double until = r + 1 < runs.size() ? runs[r + 1].from : 1e300;
+    const Note *n = last_onset(notes, runs[r].channel, runs[r].from, until);
+    if (r > 0 && n == nullptr)
+      continue;
+    if (!kept.empty() && kept.back().channel == runs[r].channel)
+      continue;
+    kept.push_back(runs[r]);
+  }
+  return kept;
+}
+
+std::vector<Note> run_notes(const std::vector<Note> &notes, const std::vector<TuneRun> &runs,
+                            const Window &window) {
+  std::vector<Note> out;
+  for (size_t r = 0; r < runs.size(); r++) {
+    double from = std::max(window.from, runs[r].from);
+    double to = std::min(window.to, r + 1 < runs.size() ? runs[r + 1].from : 1e300);
+    int c = runs[r].channel - 1;
+    // A channel's notes start in order.
+    auto first = std::lower_bound(notes.begin(), notes.end(), std::make_pair(c, from),
+                                  [](const Note &n, std::pair<int, double> at) {
+                                    return n.channel != at.first ? n.channel < at.first
+                                                                 : n.start < at.second;
+                                  });
+    for (auto n = first; n != notes.end() && n->channel == c && n->start < to; n++)
+      out.push_back(*n);
+  }
+  return out;
+}
+
+std::vector<int> run_channels(const std::vector<TuneRun> &runs) {
+  std::vector<int> out;
+  for (const TuneRun &r : runs)
+    out.push_back(r.channel);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 }  // namespace prep

@@ -11,7 +11,15 @@
 // The words of the tracks that play the channel (names, instrument names)
 // and lyrics sung on its notes then add to it or take away, unless the
 // music clearly disagrees: a line that is mostly chords gains nothing from
-// being called "Melody".
+// being called "Melody". Last, the channels are set against each other: a
+// line that keeps to one pitch (an ostinato) loses, and one that repeats
+// another's notes, at the same time (doubling it only at times) or a fixed
+// delay later (an echo), never beats the line it copies.
+//
+// The tune is then followed through the piece (follow_tune): the channels
+// are scored the same way a few seconds at a time, and where the best
+// channel of the whole is silent, or clearly accompaniment while another
+// is clearly the tune, the melody is taken from that other channel there.
 #ifndef MIDIBAS_PREP_TUNE_H
 #define MIDIBAS_PREP_TUNE_H
 
@@ -43,6 +51,8 @@ struct TuneOwn {
   double first = 0.0, last = 0.0;  // its first start and last end
   double covered = 0.0;   // seconds it sounds
   size_t line = 0;        // notes of its line
+  double common = 0.0;    // share of the line's notes on its commonest
+                          // pitch class
 };
 
 struct TuneChannel {
@@ -51,8 +61,11 @@ struct TuneChannel {
   TuneOwn own;
   unsigned words = 0;   // WORDS_ bits
   double music = 0.0;   // the model's log-odds from the music alone
-  double logit = 0.0;   // with the words
+  double logit = 0.0;   // with the words, and set against the others
   int score = 0;        // 0 to 100
+  int copy_of = 0;      // the channel whose notes it echoes or doubles
+                        // at times, 0 for none
+  std::vector<LineNote> line;  // its line, when kept to find copies
 };
 
 // Measures one channel (not 10) from its notes [first, last) in
@@ -62,7 +75,8 @@ TuneChannel measure_channel(int channel, const Note *first, const Note *last, co
                             const Window &window, int program);
 
 // Sets the measured channels against each other, adds the words of their
-// tracks and the lyrics, and scores them.
+// tracks and the lyrics, and scores them. Copies are found among the
+// channels whose `line` is kept.
 void score_channels(std::vector<TuneChannel> &channels, const Song &song,
                     const std::vector<Note> &notes, const Window &window);
 
@@ -71,9 +85,32 @@ void score_channels(std::vector<TuneChannel> &channels, const Song &song,
 std::vector<TuneChannel> tune_channels(const Song &song, const std::vector<Note> &notes,
                                        const Window &window);
 
-// The channel of the highest score, ties to the lower channel; 0 when
-// there is none.
+// The channel of the highest score, ties to the higher unrounded score,
+// then to the lower channel; 0 when there is none.
 int best_tune(const std::vector<TuneChannel> &channels);
+
+// Where auto takes the tune from: `channel` from `from` seconds of the
+// file until the next run's start.
+struct TuneRun {
+  int channel;
+  double from;
+};
+
+// The tune followed through the piece: the runs of channels auto takes,
+// in time order, from the scored channels (tune_channels' or the
+// survey's) and the notes they were measured on. One run of the best
+// channel, from the window's start, where that channel is the tune
+// throughout; none when there are no channels.
+std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
+                                 const std::vector<Note> &notes, const Window &window);
+
+// The notes auto takes along the runs: each run's channel's notes that
+// start in it (and in the window), run after run.
+std::vector<Note> run_notes(const std::vector<Note> &notes, const std::vector<TuneRun> &runs,
+                            const Window &window);
+
+// The channels of runs, ascending, each once.
+std::vector<int> run_channels(const std::vector<TuneRun> &runs);
 
 // What the words of a name say: WORDS_FOR, WORDS_AGAINST or neither (both
 // when both kinds appear). Names are split into words at blanks, signs,

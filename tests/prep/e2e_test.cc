@@ -453,6 +453,58 @@ TEST_F(Prep, AListOfChannelsIsReadAsOneChannel) {
   }
 }
 
+// A tune handed on without a word: a flute (channel 2) plays 48 notes of
+// steps and small leaps, a note each half second, then an alto sax
+// (channel 3) plays 48 more, over block chords on channel 1 throughout;
+// no track names.
+std::string handed_on() {
+  const int steps[] = {0, 2, 4, 5, 7, 5, 4, 2, 4, 5, 7, 9, 7, 4, 2, 0};
+  auto line = [&](int ch, int program, uint32_t from, int base) {
+    Track t;
+    t.program(0, ch, program);
+    uint32_t now = 0;
+    for (uint32_t i = 0; i < 48; i++) {
+      uint32_t at = from + 480 * i, len = i % 4 == 3 ? 240 : 430;
+      int key = base + steps[i % 16];
+      t.on(at - now, ch, key).off(len, ch, key);
+      now = at + len;
+    }
+    return t.end();
+  };
+  Track conductor, chords;
+  conductor.tempo(0, 500000).end();
+  chords.program(0, 1, 0);
+  for (uint32_t i = 0; i < 48; i++) {
+    int root = i % 2 == 0 ? 48 : 53;
+    chords.on(i == 0 ? 0 : 20, 1, root).on(0, 1, root + 4).on(0, 1, root + 7);
+    chords.off(960 - 20, 1, root).off(0, 1, root + 4).off(0, 1, root + 7);
+  }
+  return smfb::file(1, 480, {conductor, chords.end(), line(2, 73, 0, 64), line(3, 65, 48 * 480, 67)});
+}
+
+TEST_F(Prep, AutoFollowsATuneHandedOnFromChannelToChannel) {
+  put("song.mid", handed_on());
+  Result list = prep({"--list", "song.mid"});
+  EXPECT_EQ(list.status, 0);
+  for (const char *row : {"\r\n   1 ", "\r\n*  2 ", "\r\n*  3 "})
+    EXPECT_NE(list.out.find(row), std::string::npos) << row << list.out;
+  const std::string tail = "* the channels --channel auto takes, following the tune\r\n"
+                           "auto: 2 from 0:00, 3 from 0:24\r\n";
+  ASSERT_GE(list.out.size(), tail.size());
+  EXPECT_EQ(list.out.substr(list.out.size() - tail.size()), tail) << list.out;
+  // The line: the flute's notes, then the sax's, as -c 2,3 reads them
+  // (they never sound at once), byte for byte.
+  Result by_auto = prep({"song.mid", "auto.tvc.mid"});
+  Result by_hand = prep({"-q", "-c", "2,3", "song.mid", "hand.tvc.mid"});
+  EXPECT_EQ(by_auto.status, 0);
+  EXPECT_EQ(by_hand.status, 0);
+  EXPECT_EQ(get("auto.tvc.mid"), get("hand.tvc.mid"));
+  const std::string head =
+      "midibas-prep: auto.tvc.mid: channels 2,3 (Flute, Alto Sax; auto: 2 from 0:00, 3 from 0:24): "
+      "96 notes in the line, ";
+  EXPECT_EQ(by_auto.err.substr(0, head.size()), head) << by_auto.err;
+}
+
 // A tune with passages faster than the target plays at 20 ms: quarter
 // notes at 120 a minute, a run of 32nd notes (3.125 units each) up and down
 // onto a half note, a tremolo of 32nds on one key, a trill, then quarters
@@ -601,7 +653,7 @@ TEST_F(Prep, HelpAndVersion) {
   Result h = prep({"--help"});
   EXPECT_EQ(h.status, 0);
   EXPECT_EQ(h.out.rfind("Usage: midibas-prep [OPTIONS] INPUT [OUTPUT]\r\n", 0), 0u);
-  EXPECT_NE(h.out.find("auto channel: the highest tune score, ties to the lower channel"), std::string::npos);
+  EXPECT_NE(h.out.find("auto channel: the tune. The channel of the highest tune score"), std::string::npos);
   // Every line ends CR LF and no line is wider than 80 columns.
   size_t from = 0, end;
   while ((end = h.out.find('\n', from)) != std::string::npos) {

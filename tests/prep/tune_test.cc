@@ -81,14 +81,40 @@ std::vector<Step> figure(const std::vector<int> &keys, uint32_t each, uint32_t t
   return s;
 }
 
-int pick(const std::vector<Track> &tracks) {
+std::string song(const std::vector<Track> &tracks) {
   Track conductor;
   conductor.tempo(0, 500000).end();
   std::vector<Track> all{conductor};
   all.insert(all.end(), tracks.begin(), tracks.end());
-  prep::Listed l = prep::list_channels(smfb::file(1, Q, all), prep::Settings());
+  return smfb::file(1, Q, all);
+}
+
+prep::Listed listed(const std::vector<Track> &tracks) {
+  prep::Listed l = prep::list_channels(song(tracks), prep::Settings());
   EXPECT_TRUE(l.ok) << l.error;
-  return l.pick;
+  return l;
+}
+
+// The channel auto takes: 0 where it follows the tune through several.
+int pick(const std::vector<Track> &tracks) {
+  prep::Listed l = listed(tracks);
+  EXPECT_EQ(l.runs.size(), 1u);
+  return l.runs.size() == 1 ? l.runs[0].channel : 0;
+}
+
+const prep::ChannelInfo &row(const prep::Listed &l, int channel) {
+  for (const prep::ChannelInfo &c : l.channels)
+    if (c.channel == channel)
+      return c;
+  static const prep::ChannelInfo none;
+  ADD_FAILURE() << "no channel " << channel;
+  return none;
+}
+
+// `steps` later by `delay` ticks (a rest first).
+std::vector<Step> later(std::vector<Step> steps, uint32_t delay) {
+  steps.insert(steps.begin(), Step{0, delay});
+  return steps;
 }
 
 TEST(TunePick, TheMelodyUnderAHigherArpeggio) {
@@ -182,6 +208,166 @@ TEST(TunePick, ATrackNamedMelodyThatPlaysChordsIsNotTheTune) {
   EXPECT_EQ(pick({chords, line_track("", 2, 0, tune_steps())}), 2);
   // The same name on a line of single notes is the tune.
   EXPECT_EQ(pick({line_track("Melody", 1, 0, tune_steps()), line_track("", 2, 73, tune_steps(9))}), 1);
+}
+
+// ----- The music set against the other channels -----
+
+TEST(TunePick, AnOstinatoAboveTheMelodyIsNotTheTune) {
+  std::vector<Step> melody = tune_steps();
+  // A flute repeating one high note in a lively rhythm, with now and then
+  // the note below: what a model of register, steps and rhythm alone likes.
+  std::vector<Step> ostinato;
+  const uint32_t lengths[] = {Q / 2, Q / 2, Q, Q / 4, Q / 4, Q / 2, Q * 3 / 2};
+  for (uint32_t t = 0, i = 0; t < length(melody); i++) {
+    uint32_t d = lengths[i % 7];
+    ostinato.push_back({i % 9 == 8 ? 77 : 79, d});
+    t += d;
+  }
+  EXPECT_EQ(pick({line_track("", 1, 73, ostinato), line_track("", 2, 0, melody)}), 2);
+  EXPECT_EQ(pick({line_track("", 1, 0, melody), line_track("", 2, 73, ostinato)}), 1);
+}
+
+TEST(TunePick, AnEchoNeverBeatsItsLead) {
+  // The lead on a piano; the echo on a flute an octave higher, an eighth
+  // later: louder in every way the model weighs, but a copy.
+  std::vector<Step> lead = tune_steps();
+  std::vector<Step> echo = later(tune_steps(12), Q / 2);
+  prep::Listed l = listed({line_track("", 1, 0, lead), line_track("", 2, 73, echo)});
+  EXPECT_EQ(pick({line_track("", 1, 0, lead), line_track("", 2, 73, echo)}), 1);
+  EXPECT_LT(row(l, 2).logit, row(l, 1).logit);
+  // On the channel before the lead's too.
+  EXPECT_EQ(pick({line_track("", 1, 73, echo), line_track("", 2, 0, lead)}), 2);
+}
+
+TEST(TunePick, AFluteDoublingTheViolinsAtTimesIsNotTakenOverThem) {
+  // The violins play the tune throughout; the flute doubles them an
+  // octave up in the second half only.
+  std::vector<Step> violins = tune_steps(7);
+  std::vector<Step> flute = tune_steps(19);
+  for (size_t i = 0; i < flute.size() / 2; i++)
+    flute[i].key = 0;
+  EXPECT_EQ(pick({line_track("", 1, 73, flute), line_track("", 2, 40, violins)}), 2);
+  EXPECT_EQ(pick({line_track("", 1, 40, violins), line_track("", 2, 73, flute)}), 1);
+}
+
+TEST(TunePick, ASparseSaxLeadOverABusyPianoOfChordsAndRuns) {
+  // The piano: a chord on each beat's start, then a run of sixteenths up
+  // and down, above the sax's register much of the time.
+  std::vector<Step> sax = tune_steps(3);
+  Track piano;
+  piano.program(0, 1, 0);
+  const int runs[] = {72, 74, 76, 77, 79, 77, 76, 74, 72, 71, 69, 71};
+  uint32_t wait = 0;
+  for (uint32_t t = 0, i = 0; t < length(sax); t += Q, i++) {
+    int root = (i / 4) % 2 == 0 ? 72 : 77;
+    if (i % 2 == 0) {
+      piano.on(wait, 1, root + 7).on(0, 1, root + 4).on(0, 1, root);
+      piano.off(Q - 10, 1, root + 7).off(0, 1, root + 4).off(0, 1, root);
+    } else {
+      for (int k = 0; k < 4; k++)
+        piano.on(k == 0 ? wait : 10, 1, runs[(i * 4 + (uint32_t)k) % 12] + (root - 72))
+            .off(Q / 4 - 10, 1, runs[(i * 4 + (uint32_t)k) % 12] + (root - 72));
+    }
+    wait = 10;
+  }
+  piano.end();
+  EXPECT_EQ(pick({piano, line_track("", 2, 65, sax)}), 2) << listed({piano, line_track("", 2, 65, sax)}).table;
+}
+
+TEST(TunePick, ScoresThatRoundAlikeAreSplitByTheirUnroundedValue) {
+  // Both named "Melody" and both single lines: both round to 100; the
+  // flute above the piano scores higher before rounding, on either
+  // channel.
+  for (int flute = 1; flute <= 2; flute++) {
+    int piano = 3 - flute;
+    std::vector<Track> tracks{line_track("Melody", piano, 0, tune_steps()),
+                              line_track("Melody", flute, 73, tune_steps(9))};
+    prep::Listed l = listed(tracks);
+    ASSERT_EQ(row(l, 1).tune, 100);
+    ASSERT_EQ(row(l, 2).tune, 100);
+    EXPECT_GT(row(l, flute).logit, row(l, piano).logit);
+    EXPECT_EQ(pick(tracks), flute);
+  }
+}
+
+// ----- The tune followed through the piece -----
+
+// Block chords on every half note, low, for `ticks`: accompaniment.
+Track chords_track(int ch, uint32_t ticks) {
+  Track t;
+  t.program(0, ch, 0);
+  const int roots[] = {48, 53, 55, 48};
+  for (uint32_t at = 0, i = 0; at < ticks; at += 2 * Q, i++) {
+    int r = roots[i % 4];
+    t.on(at == 0 ? 0 : 20, ch, r).on(0, ch, r + 4).on(0, ch, r + 7);
+    t.off(2 * Q - 20, ch, r).off(0, ch, r + 4).off(0, ch, r + 7);
+  }
+  return t.end();
+}
+
+// A tune handed over: channel 2 plays it for 47 s, then channel 3 plays it
+// on, over chords on channel 1 throughout.
+std::vector<Track> handover() {
+  std::vector<Step> first = tune_steps(), second = tune_steps(5);
+  uint32_t half = length(first);
+  std::vector<Step> rest{{0, half}};
+  std::vector<Step> then = rest;
+  then.insert(then.end(), second.begin(), second.end());
+  return {chords_track(1, 2 * half), line_track("", 2, 73, first), line_track("", 3, 65, then)};
+}
+
+TEST(TuneFollow, AHandoverIsFollowedFromChannelToChannel) {
+  prep::Listed l = listed(handover());
+  ASSERT_EQ(l.runs.size(), 2u) << l.table;
+  EXPECT_EQ(l.runs[0].channel, 2);
+  EXPECT_EQ(l.runs[0].from, 0.0);
+  EXPECT_EQ(l.runs[1].channel, 3);
+  // From the second channel's first note, 47 s in.
+  EXPECT_DOUBLE_EQ(l.runs[1].from, length(tune_steps()) / (double)Q * 0.5);
+  EXPECT_NE(l.table.find("\r\n*  2 "), std::string::npos) << l.table;
+  EXPECT_NE(l.table.find("\r\n*  3 "), std::string::npos) << l.table;
+  EXPECT_NE(l.table.find("\r\n   1 "), std::string::npos) << l.table;
+  EXPECT_NE(l.table.find("\r\n* the channels --channel auto takes, following the tune\r\n"
+                         "auto: 2 from 0:00, 3 from 0:46\r\n"),
+            std::string::npos)
+      << l.table;
+
+  // The line: every note of both tunes, none of the chords.
+  prep::LineView view;
+  prep::Prepared p = prep::prepare(prep::load(song(handover())), prep::Settings(), &view);
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.channels, (std::vector<int>{2, 3}));
+  const size_t notes = 92;  // of each tune
+  ASSERT_EQ(view.line.size(), 2 * notes);
+  for (size_t i = 0; i < view.line.size(); i++)
+    EXPECT_EQ(view.merged[view.line[i].source].channel + 1, i < notes ? 2 : 3) << i;
+  std::string said = prep::summary(p, prep::Settings());
+  EXPECT_EQ(said.substr(0, said.find("): ") + 1),
+            "channels 2,3 (Flute, Alto Sax; auto: 2 from 0:00, 3 from 0:46)") << said;
+}
+
+TEST(TuneFollow, OneChannelThatIsTheWholeTuneIsTakenAlone) {
+  // The tune with chords under it and, where it rests, nothing but them.
+  std::vector<Step> melody = tune_steps();
+  std::vector<Track> tracks{chords_track(1, length(melody) * 2), line_track("", 2, 73, melody)};
+  prep::Listed l = listed(tracks);
+  ASSERT_EQ(l.runs.size(), 1u);
+  EXPECT_EQ(l.runs[0].channel, 2);
+  EXPECT_NE(l.table.find("\r\n*  2 "), std::string::npos);
+  EXPECT_NE(l.table.find("\r\n* the channel --channel auto takes\r\n"), std::string::npos);
+  EXPECT_EQ(l.table.find("auto:"), std::string::npos);
+  prep::Prepared p = prep::prepare(song(tracks), prep::Settings());
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.channels, std::vector<int>{2});
+  EXPECT_TRUE(p.path.empty());
+}
+
+TEST(TuneFollow, ADoubledMelodyIsTakenFromOneChannel) {
+  // Two channels playing the same tune an octave apart throughout.
+  std::vector<Track> tracks{line_track("", 1, 40, tune_steps()), line_track("", 2, 73, tune_steps(12)),
+                            chords_track(3, length(tune_steps()))};
+  prep::Listed l = listed(tracks);
+  EXPECT_EQ(l.runs.size(), 1u);
 }
 
 TEST(TuneWords, NamesSplitIntoWordsInSevenLanguages) {

@@ -111,7 +111,8 @@ async function compareChain(t, name, bytes, s, what) {
 }
 
 // The channels table against --list: a row per channel, its cells the
-// line's columns, the pick marked and selected.
+// line's columns, the channels auto takes marked and selected (several
+// where it follows the tune through them).
 async function compareTable(t, c, what) {
   const rows = await t.evalAll('table#channels tbody tr', (trs) => trs.map((tr) => ({
     channel: tr.dataset.channel,
@@ -120,16 +121,16 @@ async function compareTable(t, c, what) {
   const lines = c.list.out.toString('latin1').split('\r\n').slice(1).filter((l) => /^[* ] +\d/.test(l));
   same(rows.length, lines.length, what + ': table rows');
   const squeeze = (s) => s.replace(/ +/g, ' ').trim();
-  let pick = '';
+  const picks = [];
   lines.forEach((l, i) => {
     if (!rows[i]) return;
     const channel = /^[* ] +(\d+)/.exec(l)[1];
-    if (l[0] === '*') pick = channel;
+    if (l[0] === '*') picks.push(channel);
     same(rows[i].channel, channel, what + ': row ' + i + ' data-channel');
     same(squeeze(rows[i].cells.join(' ')), squeeze(l), what + ': row ' + i);
   });
-  check(pick !== '', what + ': --list marks a pick');
-  same(await t.value('select#channel'), pick, what + ': the pick selected');
+  check(picks.length > 0, what + ': --list marks a pick');
+  same(await t.value('select#channel'), picks.join(','), what + ': the pick selected');
 }
 
 const twinkle = () => fs.readFileSync(path.join(process.env.MIDIBAS_EXAMPLES, 'twinkle.mid'));

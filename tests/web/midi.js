@@ -95,4 +95,33 @@ function song(seed, opts) {
   return Buffer.concat([Buffer.from('RIFF'), le(data.length + 4), Buffer.from('RMID'), data]);
 }
 
-module.exports = { random, smf, song };
+// A tune handed over: a flute on channel 2 plays it for 24 s, then a sax
+// on channel 3 plays it on, over block chords on channel 1 throughout.
+function handover() {
+  const q = 480;
+  const keys = [64, 64, 65, 67, 67, 65, 64, 62, 60, 60, 62, 64, 64, 62, 62, 0,
+    64, 64, 65, 67, 67, 65, 64, 62, 60, 60, 62, 64, 62, 60, 60, 0,
+    62, 62, 64, 60, 62, 64, 65, 64, 60, 62, 64, 65, 64, 62, 60, 62];
+  const conductor = [{ tick: 0, data: [0xff, 0x51, 3, ...be(500000, 3)] }];
+  const line = (ch, program, from, transpose) => {
+    const events = [{ tick: 0, data: [0xc0 | (ch - 1), program] }];
+    keys.forEach((k, i) => {
+      if (k === 0) return;
+      const at = from + i * q;
+      events.push({ tick: at, data: [0x90 | (ch - 1), k + transpose, 100] });
+      events.push({ tick: at + q - 48, data: [0x80 | (ch - 1), k + transpose, 64] });
+    });
+    return events;
+  };
+  const chords = [{ tick: 0, data: [0xc0, 0] }];
+  for (let at = 0, i = 0; at < 2 * keys.length * q; at += 2 * q, i++) {
+    const root = [48, 53, 55, 48][i % 4];
+    for (const k of [root, root + 4, root + 7]) {
+      chords.push({ tick: at, data: [0x90, k, 80] });
+      chords.push({ tick: at + 2 * q - 20, data: [0x80, k, 64] });
+    }
+  }
+  return smf(1, q, [conductor, chords, line(2, 73, 0, 0), line(3, 65, keys.length * q, 5)], false);
+}
+
+module.exports = { handover, random, smf, song };

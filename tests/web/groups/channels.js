@@ -1,9 +1,11 @@
-// The table and the pick, the roll's counts, the summary; the keyboard
+// The table and the pick, the roll's counts, the summary; a tune handed
+// from one channel to another, both marked and the roll showing where the
+// line moves; the keyboard
 // alone taking a channel; the page at two sizes; no request beyond the
 // page itself.
 'use strict';
 const { check, same } = require('../checks');
-const { song } = require('../midi');
+const { handover, song } = require('../midi');
 const { chain, set, compare, compareTable, twinkle } = require('../chain');
 
 module.exports = async function channels(t) {
@@ -15,6 +17,21 @@ module.exports = async function channels(t) {
   await t.load('sixteen.mid', sixteen);
   const c16 = await compare(t, 'sixteen.mid', sixteen, {}, 'sixteen');
   await compareTable(t, c16, 'sixteen');
+  // A tune handed over: auto marks both channels, the note says when, the
+  // roll marks the handover; a click on a row still takes that channel alone.
+  const moved = handover();
+  await t.load('handover.mid', moved);
+  const ch = await compare(t, 'handover.mid', moved, {}, 'handover');
+  await compareTable(t, ch, 'handover');
+  same(await t.text('#pick-note'), ch.list.out.toString('latin1').split('\r\n').slice(-3, -1).join('\n'),
+    'handover: the note under the table');
+  same(await t.data('#roll', 'handovers'), '2,3', 'handover: the roll marks the line moving from 2 to 3');
+  check(!(await t.evaluate(() => document.getElementById('legend-channels').hidden)), 'handover: the legend names the mark');
+  await t.click('table#channels tbody tr:nth-child(3)');
+  await t.settled();
+  same(await t.value('select#channel'), '3', 'handover: a click takes one channel');
+  same(await t.data('#roll', 'handovers'), '', 'handover: one channel, no handover');
+  await t.load('sixteen.mid', sixteen);
   // With a fixed transpose the table and its pick follow it.
   await set(t, { transpose: '-24' });
   await compareTable(t, chain('sixteen.mid', sixteen, { transpose: '-24' }), 'sixteen at -24');
