@@ -154,6 +154,8 @@ eval:
 	/usr/bin/python3 tools/tune_eval.py build/midibas-prep build/midibas
 	@echo
 	/usr/bin/python3 tools/tune_fit.py build/tune-features
+	@echo
+	sh tools/tune_loso.sh build build/tune-loso
 
 man-docs:
 	@command -v mandoc >/dev/null || { echo "make man-docs needs mandoc (Debian package mandoc)"; exit 1; }

@@ -1,6 +1,8 @@
 """Fits the tune score's model and writes it as C++ tables.
 
     python3 tools/tune_fit.py BUILD/tune-features [src/prep/tune-model.h]
+    python3 tools/tune_fit.py BUILD/tune-features --held-out FOLDER
+
 
 Measures every channel of the labelled real files (tools/tune_data.py)
 with the program's own code (tune-features), fits an L2-regularised
@@ -237,9 +239,34 @@ def held_out(data, copies, lam, s):
             [t for t in data if t["source"] == s])
 
 
+def write_header(header, count, w, b, mean, scale):
+    fmt = lambda a: ", ".join("%.6g" % v for v in a)
+    with open(header, "w") as out:
+        out.write(
+            "// The tune score's model: written by tools/tune_fit.py from %d real\n"
+            "// files (docs/tune-model.md); do not edit by hand.\n"
+            "#ifndef MIDIBAS_PREP_TUNE_MODEL_H\n#define MIDIBAS_PREP_TUNE_MODEL_H\n\n"
+            "#include \"tune-measures.h\"\n\nnamespace prep {\nnamespace tune_model {\n\n"
+            "// Each measure is standardised, (x - MEAN) / SCALE, and weighed.\n"
+            "const double MEAN[TUNE_FEATURES] = {%s};\n"
+            "const double SCALE[TUNE_FEATURES] = {%s};\n"
+            "const double WEIGHT[TUNE_FEATURES] = {%s};\n"
+            "const double BIAS = %.6g;\n\n"
+            "// The words, in log-odds; they count for a channel only when at\n"
+            "// least WORDS_NEED_SINGLE of its onsets are single notes and its\n"
+            "// music alone has log-odds of at least WORDS_NEED_MUSIC.\n"
+            "const double FOR_WEIGHT = %.6g;\nconst double AGAINST_WEIGHT = %.6g;\n"
+            "const double SUNG_WEIGHT = %.6g;\nconst double WORDS_NEED_SINGLE = %.6g;\n"
+            "const double WORDS_NEED_MUSIC = %.6g;\n\n"
+            "}  // namespace tune_model\n}  // namespace prep\n\n#endif\n"
+            % (count, fmt(mean), fmt(scale), fmt(w), b, FOR_WEIGHT, AGAINST_WEIGHT,
+               SUNG_WEIGHT, NEED_SINGLE, NEED_MUSIC))
+
+
 def main():
     tool = sys.argv[1]
-    header = sys.argv[2] if len(sys.argv) > 2 else None
+    held = sys.argv[3] if len(sys.argv) > 3 and sys.argv[2] == "--held-out" else None
+    header = sys.argv[2] if len(sys.argv) > 2 and not held else None
     files = [f for f in tune_data.locate() if f["marked"]]
     with tempfile.TemporaryDirectory() as folder:
         extra = augmented(files, folder)
@@ -270,33 +297,22 @@ def main():
         m = rate(test, w, b, mean, scale, False)
         k = rate(test, w, b, mean, scale, True)
         print("  held out %-12s music alone %d/%d, with words %d/%d" % (s, m[0], m[1], k[0], k[1]))
+    if held:
+        # One model per source, fitted without it, for judging the whole
+        # chain on files the model has not seen (tools/tune_loso.sh).
+        os.makedirs(held, exist_ok=True)
+        for s in sources:
+            (w, b, mean, scale), _ = held_out(data, copies, lam, s)
+            write_header(os.path.join(held, s + ".h"),
+                         sum(t["source"] != s for t in data), w, b, mean, scale)
+        print("wrote the held-out models in", held)
+        return
     w, b, mean, scale = train(data + copies, lam)
     for n, v in zip(NAMES, w):
         print("  %-9s %+.3f" % (n, v))
     print("  bias      %+.3f" % b)
     if header:
-        fmt = lambda a: ", ".join("%.6g" % v for v in a)
-        with open(header, "w") as out:
-            out.write(
-                "// The tune score's model: written by tools/tune_fit.py from %d real\n"
-                "// files (docs/tune-model.md); do not edit by hand.\n"
-                "#ifndef MIDIBAS_PREP_TUNE_MODEL_H\n#define MIDIBAS_PREP_TUNE_MODEL_H\n\n"
-                "#include \"tune-measures.h\"\n\nnamespace prep {\nnamespace tune_model {\n\n"
-                "// Each measure is standardised, (x - MEAN) / SCALE, and weighed.\n"
-                "const double MEAN[TUNE_FEATURES] = {%s};\n"
-                "const double SCALE[TUNE_FEATURES] = {%s};\n"
-                "const double WEIGHT[TUNE_FEATURES] = {%s};\n"
-                "const double BIAS = %.6g;\n\n"
-                "// The words, in log-odds; they count for a channel only when at\n"
-                "// least WORDS_NEED_SINGLE of its onsets are single notes and its\n"
-                "// music alone has log-odds of at least WORDS_NEED_MUSIC.\n"
-                "const double FOR_WEIGHT = %.6g;\nconst double AGAINST_WEIGHT = %.6g;\n"
-                "const double SUNG_WEIGHT = %.6g;\nconst double WORDS_NEED_SINGLE = %.6g;\n"
-                "const double WORDS_NEED_MUSIC = %.6g;\n\n"
-                "}  // namespace tune_model\n}  // namespace prep\n\n#endif\n"
-                % (len(data), fmt(mean), fmt(scale), fmt(w), b, FOR_WEIGHT, AGAINST_WEIGHT,
-                   SUNG_WEIGHT, NEED_SINGLE, NEED_MUSIC))
+        write_header(header, len(data), w, b, mean, scale)
         print("wrote", header)
-
 
 main()

@@ -6,9 +6,11 @@
 namespace prep {
 
 enum TuneFeature : int {
-  F_SINGLE,      // share of onsets that are one note (or its octaves),
+  F_SINGLE,      // share of onsets that are one note (or its octaves, or
+                 // a power chord: a note and its fifth),
                  // nothing else sounding
   F_CHORDS,      // share of onsets of two notes or more, not all octaves
+                 // nor a power chord
   F_COVERAGE,    // share of the piece's time the channel sounds in
   F_REGISTER,    // the line's mean key against the channels' mean, octaves
   F_RANK,        // the line's mean key ranked among the channels, 0 to 1

@@ -1,4 +1,4 @@
-// The tune score's model: written by tools/tune_fit.py from 38 real
+// The tune score's model: written by tools/tune_fit.py from 96 real
 // files (docs/tune-model.md); do not edit by hand.
 #ifndef MIDIBAS_PREP_TUNE_MODEL_H
 #define MIDIBAS_PREP_TUNE_MODEL_H
@@ -9,10 +9,10 @@ namespace prep {
 namespace tune_model {
 
 // Each measure is standardised, (x - MEAN) / SCALE, and weighed.
-const double MEAN[TUNE_FEATURES] = {0.760838, 0.192997, 0.573528, -1.33333e-08, 0.5, 0.289594, 0.346359, 0.168845, 0.373815, 0.56868, 0.787256, -6.66667e-09, -1.33333e-08, -0.818378, 0.153333, 0.14, 0.0466667, 0.1, 0.00666667};
-const double SCALE[TUNE_FEATURES] = {0.283233, 0.260247, 0.294733, 1.07272, 0.377902, 0.206057, 0.234032, 0.205937, 0.230495, 0.220583, 0.198418, 0.32766, 0.623543, 1.12884, 0.360309, 0.346987, 0.210924, 0.3, 0.081377};
-const double WEIGHT[TUNE_FEATURES] = {0.14226, -0.607537, 0.365729, 1.09206, 0.814236, 0.319485, -0.252914, 0.0315329, -0.798774, -0.363228, -0.290423, 0.323992, 0.0788159, 0.713214, 0.462781, -0.759657, -0.0548528, -0.264278, -0.287928};
-const double BIAS = -1.16666;
+const double MEAN[TUNE_FEATURES] = {0.756569, 0.160809, 0.509855, 4.16667e-09, 0.5, 0.290035, 0.250675, 0.293142, 0.497042, 0.603566, 0.80788, 4.79167e-08, -4.16667e-09, -1.67681, 0.191667, 0.135417, 0.116667, 0.208333, 0.0104167};
+const double SCALE[TUNE_FEATURES] = {0.334947, 0.289038, 0.302736, 1.09416, 0.357902, 0.242087, 0.239501, 0.299994, 0.28779, 0.235672, 0.214258, 0.355788, 1.03559, 1.8269, 0.393612, 0.342168, 0.321023, 0.406116, 0.101529};
+const double WEIGHT[TUNE_FEATURES] = {0.320409, -0.115795, 0.11819, 0.732591, 0.771604, 0.457246, -0.395607, 0.0538475, -0.661386, -0.296682, 0.110278, 0.730582, 0.108805, 0.600374, 0.0703324, -0.706358, -0.247593, -0.222915, -0.761468};
+const double BIAS = -1.74383;
 
 // The words, in log-odds; they count for a channel only when at
 // least WORDS_NEED_SINGLE of its onsets are single notes and its

@@ -149,18 +149,24 @@ void measure_onsets(const Note *first, const Note *last, const Window &window, d
       n++;
       continue;
     }
-    // The notes that start at this tick.
     // The notes that start at this tick; the same note in other octaves
-    // is still one note of a line, not a chord.
+    // is still one note of a line, not a chord, and so is a power chord
+    // (a note with its fifth, in any octaves), as a distorted guitar
+    // plays a line.
     const Note *g = n;
+    int low = n->key;
+    for (; g != last && g->tick == n->tick; g++)
+      if (g->start >= window.from && g->start < window.to)
+        low = std::min(low, (int)g->key);
     size_t count = 0;
     bool chord = false;
     double end = n->end;
-    for (; g != last && g->tick == n->tick; g++) {
+    for (g = n; g != last && g->tick == n->tick; g++) {
       if (g->start < window.from || g->start >= window.to)
         continue;
       count++;
-      chord = chord || g->key % 12 != n->key % 12;
+      int interval = (g->key - low) % 12;
+      chord = chord || (interval != 0 && interval != 7);
       velocity += g->velocity;
       end = std::max(end, g->end);
     }
