@@ -370,6 +370,37 @@ TEST(TuneFollow, ADoubledMelodyIsTakenFromOneChannel) {
   EXPECT_EQ(l.runs.size(), 1u);
 }
 
+TEST(TunePick, ADistortedGuitarsPowerChordsAreOneNoteOfItsLine) {
+  // The tune on a distorted guitar, each note with its fifth and octave
+  // above, an octave down, over block chords and under a pad's triads:
+  // counted as chords, its line would look like accompaniment too.
+  std::vector<Step> melody = tune_steps(-12);
+  Track guitar;
+  guitar.program(0, 1, 30);
+  uint32_t rest = 0;
+  for (const Step &s : melody) {
+    if (s.key == 0) {
+      rest += s.ticks;
+      continue;
+    }
+    guitar.on(rest, 1, s.key + 12).on(0, 1, s.key + 7).on(0, 1, s.key);
+    guitar.off(s.ticks * 9 / 10, 1, s.key + 12).off(0, 1, s.key + 7).off(0, 1, s.key);
+    rest = s.ticks - s.ticks * 9 / 10;
+  }
+  std::vector<Track> tracks{guitar.end(), line_track("", 2, 89, figure({76, 77, 79, 76}, 4 * Q, length(melody)), true),
+                            chords_track(3, length(melody))};
+  std::string bytes = song(tracks);
+  prep::Loaded l = prep::load(bytes);
+  ASSERT_TRUE(l.read.ok);
+  std::vector<prep::TuneChannel> channels = prep::tune_channels(l.read.song, l.notes, prep::Window());
+  ASSERT_EQ(channels.size(), 3u);
+  EXPECT_EQ(channels[0].features[prep::F_CHORDS], 0.0);
+  EXPECT_GT(channels[0].features[prep::F_SINGLE], 0.9);
+  EXPECT_EQ(channels[1].features[prep::F_CHORDS], 1.0);
+  EXPECT_EQ(channels[2].features[prep::F_CHORDS], 1.0);
+  EXPECT_EQ(pick(tracks), 1);
+}
+
 TEST(TuneWords, NamesSplitIntoWordsInSevenLanguages) {
   struct Case {
     const char *name;
