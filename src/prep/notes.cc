@@ -121,4 +121,12 @@ std::vector<Note> pair_notes_as_one(const Song &song, const TempoMap &tempo,
   return pair(song, tempo, as);
 }
 
+Span channel_notes(const std::vector<Note> &notes, int channel) {
+  const Note *all = notes.data(), *end = notes.data() + notes.size();
+  Span s;
+  s.first = std::lower_bound(all, end, channel - 1, [](const Note &n, int c) { return n.channel < c; });
+  s.last = std::upper_bound(s.first, end, channel - 1, [](int c, const Note &n) { return c < n.channel; });
+  return s;
+}
+
 }  // namespace prep

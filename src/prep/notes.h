@@ -35,6 +35,13 @@ std::vector<Note> pair_notes(const Song &song, const TempoMap &tempo);
 std::vector<Note> pair_notes_as_one(const Song &song, const TempoMap &tempo,
                                     const std::vector<int> &channels);
 
+// The notes of one channel (1 to 16) inside pair_notes' order.
+struct Span {
+  const Note *first = nullptr;
+  const Note *last = nullptr;
+};
+Span channel_notes(const std::vector<Note> &notes, int channel);
+
 }  // namespace prep
 
 #endif

@@ -59,17 +59,6 @@ std::vector<int> first_programs(const Song &song) {
 
 }  // namespace
 
-Span channel_notes(const std::vector<Note> &notes, int channel) {
-  auto lo = std::lower_bound(notes.begin(), notes.end(), channel - 1,
-                             [](const Note &n, int c) { return n.channel < c; });
-  auto hi = std::upper_bound(lo, notes.end(), channel - 1,
-                             [](int c, const Note &n) { return c < n.channel; });
-  Span s;
-  s.first = notes.data() + (lo - notes.begin());
-  s.last = notes.data() + (hi - notes.begin());
-  return s;
-}
-
 int first_program(const Song &song, int channel) { return first_programs(song)[(size_t)channel - 1]; }
 
 std::vector<ChannelInfo> survey(const Song &song, const std::vector<Note> &notes,

@@ -33,13 +33,6 @@ struct ChannelInfo {
   double logit = 0.0;       // the score unrounded, in log-odds
 };
 
-// The notes of one channel inside pair_notes' order.
-struct Span {
-  const Note *first = nullptr;
-  const Note *last = nullptr;
-};
-Span channel_notes(const std::vector<Note> &notes, int channel);
-
 // One entry per channel with notes, in channel order. `shift` is the
 // shift to survey with, or nullptr for each line's automatic one. The
 // scored channels go to `tunes` when given (for follow_tune).

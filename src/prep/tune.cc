@@ -551,12 +551,11 @@ std::vector<TuneChannel> tune_channels(const Song &song, const std::vector<Note>
   std::vector<TuneChannel> out;
   int programs[16];
   first_programs(song, programs);
-  const Note *all = notes.data(), *end = notes.data() + notes.size();
   for (int ch = 1; ch <= 16; ch++) {
     if (ch == DRUMS)
       continue;
-    const Note *first = std::lower_bound(all, end, ch - 1, [](const Note &n, int c) { return n.channel < c; });
-    const Note *last = std::upper_bound(first, end, ch - 1, [](int c, const Note &n) { return c < n.channel; });
+    const Span span = channel_notes(notes, ch);
+    const Note *first = span.first, *last = span.last;
     Line line = extract_line(first, last, window);
     if (!line.notes.empty()) {
       out.push_back(measure_channel(ch, first, last, line, window, programs[ch - 1]));
@@ -575,10 +574,6 @@ int best_tune(const std::vector<TuneChannel> &channels) {
       best = &t;
   return best != nullptr ? best->channel : 0;
 }
-
-}  // namespace prep
-
-namespace prep {
 
 namespace {
 
@@ -600,28 +595,18 @@ const double SILENT = 0.25, HELD = 1.0, ACCOMPANIMENT = -1.0, GAP = 4.0, CLEAR =
 const double SWITCH = 5.0;
 const double NONE = -1e18;
 
-// The notes of a channel (1 to 16) in pair_notes' order.
-std::pair<const Note *, const Note *> channel_span(const std::vector<Note> &notes, int channel) {
-  const Note *all = notes.data(), *stop = notes.data() + notes.size();
-  const Note *a = std::lower_bound(all, stop, channel - 1,
-                                   [](const Note &n, int c) { return n.channel < c; });
-  const Note *b = std::upper_bound(a, stop, channel - 1,
-                                   [](int c, const Note &n) { return c < n.channel; });
-  return {a, b};
-}
-
 // A channel's first note starting after `t`, or nullptr.
 const Note *first_onset(const std::vector<Note> &notes, int channel, double t) {
-  auto span = channel_span(notes, channel);
-  const Note *n = std::upper_bound(span.first, span.second, t,
+  const Span span = channel_notes(notes, channel);
+  const Note *n = std::upper_bound(span.first, span.last, t,
                                    [](double at, const Note &x) { return at < x.start; });
-  return n != span.second ? n : nullptr;
+  return n != span.last ? n : nullptr;
 }
 
 // A channel's last note starting in [from, to), or nullptr.
 const Note *last_onset(const std::vector<Note> &notes, int channel, double from, double to) {
-  auto span = channel_span(notes, channel);
-  const Note *n = std::lower_bound(span.first, span.second, to,
+  const Span span = channel_notes(notes, channel);
+  const Note *n = std::lower_bound(span.first, span.last, to,
                                    [](const Note &x, double at) { return x.start < at; });
   return n != span.first && (n - 1)->start >= from ? n - 1 : nullptr;
 }
@@ -634,9 +619,9 @@ std::vector<double> segment_scores(const std::vector<TuneChannel> &channels, siz
   const size_t k = channels.size();
   std::vector<const Note *> at(k), end(k);
   for (size_t i = 0; i < k; i++) {
-    auto span = channel_span(notes, channels[i].channel);
+    const Span span = channel_notes(notes, channels[i].channel);
     at[i] = span.first;
-    end[i] = span.second;
+    end[i] = span.last;
   }
   std::vector<double> emit(segments * k, NONE);
   std::vector<TuneChannel> seg;
@@ -790,14 +775,11 @@ std::vector<Note> run_notes(const std::vector<Note> &notes, const std::vector<Tu
   for (size_t r = 0; r < runs.size(); r++) {
     double from = std::max(window.from, runs[r].from);
     double to = std::min(window.to, r + 1 < runs.size() ? runs[r + 1].from : 1e300);
-    int c = runs[r].channel - 1;
     // A channel's notes start in order.
-    auto first = std::lower_bound(notes.begin(), notes.end(), std::make_pair(c, from),
-                                  [](const Note &n, std::pair<int, double> at) {
-                                    return n.channel != at.first ? n.channel < at.first
-                                                                 : n.start < at.second;
-                                  });
-    for (auto n = first; n != notes.end() && n->channel == c && n->start < to; n++)
+    const Span span = channel_notes(notes, runs[r].channel);
+    const Note *n = std::lower_bound(span.first, span.last, from,
+                                     [](const Note &x, double at) { return x.start < at; });
+    for (; n != span.last && n->start < to; n++)
       out.push_back(*n);
   }
   return out;
