@@ -70,7 +70,8 @@ std::string plain_words(const std::string &name) {
 }
 
 // Words that name the tune, in English, German, French, Spanish, Italian,
-// Hungarian and Dutch; a trailing '*' matches any ending.
+// Hungarian, Dutch and the Latin of part books; a trailing '*' matches
+// any ending.
 const char *const FOR_WORDS[] = {
     "melod*", "lead", "leads", "solo", "soli", "solist*", "soloist", "szolo", "vocal*",
     "vox", "voice", "voix", "voce", "voz", "stimme", "hauptstimme", "oberstimme",
@@ -78,6 +79,9 @@ const char *const FOR_WORDS[] = {
     "enek", "enekhang", "dallam*", "zang", "zanger", "stem", "tune", "theme", "thema", "tema",
     "right", "rh", "rechts", "rechte", "droite", "derecha", "destra", "jobb",
     "rechterhand", "upper", "treble",
+    // A choir's or a consort's top voice.
+    "soprano", "soprani", "sopran", "sopraan", "descant", "discant*", "cantus", "superius",
+    "dessus",
 };
 
 // Words that name what goes with it.

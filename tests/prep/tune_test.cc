@@ -160,6 +160,7 @@ TEST(TunePick, NamesForTheTuneInSeveralLanguagesDecideBetweenLikeLines) {
       "Dallam", "\xC3\x89nek", "Sz\xC3\xB3l\xC3\xB3", "Jobb k\xC3\xA9z",     // Hungarian
       "Zang", "Stem", "Rechterhand",                                         // Dutch
       "PianoRightHand", "lead_synth", "MELODY_2", "TrumpetSolo",             // split first
+      "Soprano", "Sopran", "Descant", "Discantus", "Cantus", "Superius",      // a choir's top
   };
   for (const char *name : names)
     EXPECT_EQ(pick(twins(name, "Track 2")), 1) << name;
