@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "tune-model.h"
 
@@ -597,6 +598,14 @@ const double SILENT = 0.25, HELD = 1.0, ACCOMPANIMENT = -1.0, GAP = 4.0, CLEAR =
 // What a change of channel costs, in log-odds: a short excursion away from
 // the best channel and back costs twice.
 const double SWITCH = 5.0;
+// Two lines that take turns: the runner-up (the next most likely channel
+// over the whole piece, log-odds RELIEF_FLOOR or more and RELIEF_LEAD
+// above every other) may also carry the tune where the best is silent
+// with log-odds RELIEF_HELD or more, when it sounds alone for FILLS_RESTS
+// of its time or more and the best alone for TAKES_TURNS of its own. An
+// accompaniment plays on under the tune; a line that answers it does not.
+const double RELIEF_FLOOR = -1.0, RELIEF_LEAD = 1.0, RELIEF_HELD = -1.0, FILLS_RESTS = 0.3,
+             TAKES_TURNS = 0.4;
 const double NONE = -1e18;
 
 // A channel's first note starting after `t`, or nullptr.
@@ -615,11 +624,74 @@ const Note *last_onset(const std::vector<Note> &notes, int channel, double from,
   return n != span.first && (n - 1)->start >= from ? n - 1 : nullptr;
 }
 
+// The runner-up that may relieve the best channel (see RELIEF_FLOOR), or
+// channels.size() for none.
+size_t relief_channel(const std::vector<TuneChannel> &channels, size_t best) {
+  const size_t k = channels.size();
+  size_t first = k, second = k;
+  for (size_t i = 0; i < k; i++) {
+    if (i == best || channels[i].copy_of != 0)
+      continue;
+    if (first == k || channels[i].logit > channels[first].logit) {
+      second = first;
+      first = i;
+    } else if (second == k || channels[i].logit > channels[second].logit) {
+      second = i;
+    }
+  }
+  if (first == k || channels[first].logit < RELIEF_FLOOR ||
+      (second != k && channels[first].logit - channels[second].logit < RELIEF_LEAD))
+    return k;
+  return first;
+}
+
+// The time a channel sounds in the window, as intervals in order, merged.
+std::vector<std::pair<double, double>> sounding(const std::vector<Note> &notes, int channel,
+                                                const Window &window) {
+  std::vector<std::pair<double, double>> out;
+  const Span span = channel_notes(notes, channel);
+  for (const Note *n = span.first; n != span.last; n++) {
+    const double a = std::max(n->start, window.from), b = std::min(n->end, window.to);
+    if (!(b > a))
+      continue;
+    if (!out.empty() && a <= out.back().second)
+      out.back().second = std::max(out.back().second, b);
+    else
+      out.push_back({a, b});
+  }
+  return out;
+}
+
+double total(const std::vector<std::pair<double, double>> &spans) {
+  double t = 0.0;
+  for (const auto &s : spans)
+    t += s.second - s.first;
+  return t;
+}
+
+// Whether two channels take turns (see RELIEF_FLOOR): the relief sounds
+// alone for FILLS_RESTS of its time or more, and the best alone for
+// TAKES_TURNS of its own.
+bool take_turns(const std::vector<Note> &notes, const Window &window, int best, int relief) {
+  const auto a = sounding(notes, best, window), b = sounding(notes, relief, window);
+  double both = 0.0;
+  for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+    both += std::max(0.0, std::min(a[i].second, b[j].second) - std::max(a[i].first, b[j].first));
+    if (a[i].second < b[j].second)
+      i++;
+    else
+      j++;
+  }
+  const double ta = total(a), tb = total(b);
+  return tb > 0.0 && tb - both >= FILLS_RESTS * tb && ta - both >= TAKES_TURNS * ta;
+}
+
 // The segments' log-odds of each channel that may carry the tune there,
 // NONE where it may not: [segment * channels + channel index].
 std::vector<double> segment_scores(const std::vector<TuneChannel> &channels, size_t best,
-                                   const std::vector<Note> &notes, const Window &window,
-                                   double from, double to, size_t segments) {
+                                   size_t relief, const std::vector<Note> &notes,
+                                   const Window &window, double from, double to,
+                                   size_t segments) {
   const size_t k = channels.size();
   std::vector<const Note *> at(k), end(k);
   for (size_t i = 0; i < k; i++) {
@@ -667,9 +739,12 @@ std::vector<double> segment_scores(const std::vector<TuneChannel> &channels, siz
     for (size_t j = 0; j < seg.size(); j++) {
       double z = seg[j].logit;
       size_t i = index[j];
-      if (i == best || channels[i].copy_of != 0 || channels[i].logit < WHOLE)
+      if (i == best || channels[i].copy_of != 0)
         continue;  // never on the path
-      if ((silent && z >= HELD) || (z >= CLEAR && gz <= ACCOMPANIMENT && z - gz >= GAP))
+      if (channels[i].logit >= WHOLE &&
+          ((silent && z >= HELD) || (z >= CLEAR && gz <= ACCOMPANIMENT && z - gz >= GAP)))
+        e[i] = std::min(CLIP, z);
+      else if (i == relief && silent && z >= RELIEF_HELD)
         e[i] = std::min(CLIP, z);
     }
   }
@@ -697,10 +772,14 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
   bool others = false;  // another channel that may carry the tune
   for (size_t i = 0; i < k; i++)
     others = others || (i != best && channels[i].copy_of == 0 && channels[i].logit >= WHOLE);
-  if (!others || !(to - from > SEGMENT))
+  size_t relief = relief_channel(channels, best);
+  if (relief < k && !take_turns(notes, window, pick, channels[relief].channel))
+    relief = k;
+  if (!(others || relief < k) || !(to - from > SEGMENT))
     return runs;
   const size_t segments = (size_t)ceil((to - from) / SEGMENT);
-  std::vector<double> emit = segment_scores(channels, best, notes, window, from, to, segments);
+  std::vector<double> emit =
+      segment_scores(channels, best, relief, notes, window, from, to, segments);
   // The path of most log-odds less the switches: staying wins a tie, then
   // the best channel of the whole, then the lower channel.
   std::vector<double> total(emit.begin(), emit.begin() + (long)k), next(k);

@@ -456,3 +456,56 @@ TEST(TuneScore, EveryChannelButTheDrumsScoresFrom0To100) {
 }
 
 }  // namespace
+
+
+// `steps` kept in the phrases (16 steps each) that `play` marks and
+// moved by `transpose`; the rest silent, or played by `other` instead.
+std::vector<Step> phrases(const std::vector<Step> &steps, const std::vector<bool> &play,
+                          int transpose, const std::vector<Step> *other = nullptr) {
+  std::vector<Step> out;
+  for (size_t i = 0; i < steps.size(); i++) {
+    if (play[i / 16])
+      out.push_back({steps[i].key == 0 ? 0 : steps[i].key + transpose, steps[i].ticks});
+    else
+      out.push_back(other != nullptr ? (*other)[i] : Step{0, steps[i].ticks});
+  }
+  return out;
+}
+
+// The tune's six phrases: a flute plays the first two and the last two,
+// a lower alto sax the middle two, over chords throughout. With `under`,
+// the sax plays other phrases of the tune under the flute's too.
+std::vector<Track> turns(bool under) {
+  const std::vector<Step> all = tune_steps();
+  const std::vector<bool> flute{true, true, false, false, true, true};
+  const std::vector<bool> sax{false, false, true, true, false, false};
+  std::vector<Step> other;
+  for (size_t i = 0; i < all.size(); i++) {
+    const Step &s = all[(i + 32) % all.size()];
+    other.push_back({s.key == 0 ? 0 : s.key - 8, all[i].ticks});
+  }
+  return {chords_track(1, length(all)), line_track("", 2, 73, phrases(all, flute, 12)),
+          line_track("", 3, 65, phrases(all, sax, -8, under ? &other : nullptr))};
+}
+
+TEST(TuneFollow, TwoLinesThatTakeTurnsAreBothTaken) {
+  prep::Listed l = listed(turns(false));
+  // The sax scores under 50 over the whole piece: it is taken as the line
+  // that plays where the flute rests.
+  EXPECT_LT(row(l, 3).tune, 50) << l.table;
+  ASSERT_EQ(l.runs.size(), 3u) << l.table;
+  EXPECT_EQ(l.runs[0].channel, 2);
+  EXPECT_EQ(l.runs[1].channel, 3);
+  EXPECT_EQ(l.runs[2].channel, 2);
+  prep::Prepared p = prep::prepare(song(turns(false)), prep::Settings());
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.channels, (std::vector<int>{2, 3}));
+}
+
+TEST(TuneFollow, ALineThatPlaysOnUnderTheTuneDoesNotTakeItsRests) {
+  // The same sax, holding notes under the flute too: it plays through,
+  // as an accompaniment does, and is left out.
+  prep::Listed l = listed(turns(true));
+  EXPECT_EQ(l.runs.size(), 1u) << l.table;
+  EXPECT_EQ(pick(turns(true)), 2);
+}
