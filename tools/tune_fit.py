@@ -3,7 +3,6 @@
     python3 tools/tune_fit.py BUILD/tune-features [src/prep/tune-model.h]
     python3 tools/tune_fit.py BUILD/tune-features --held-out FOLDER
 
-
 Measures every channel of the labelled real files (tools/tune_data.py)
 with the program's own code (tune-features), fits an L2-regularised
 logistic regression of "marked" on the standardised measures, chooses

@@ -662,7 +662,7 @@ std::vector<std::pair<double, double>> sounding(const std::vector<Note> &notes, 
   return out;
 }
 
-double total(const std::vector<std::pair<double, double>> &spans) {
+double sounding_time(const std::vector<std::pair<double, double>> &spans) {
   double t = 0.0;
   for (const auto &s : spans)
     t += s.second - s.first;
@@ -682,7 +682,7 @@ bool take_turns(const std::vector<Note> &notes, const Window &window, int best, 
     else
       j++;
   }
-  const double ta = total(a), tb = total(b);
+  const double ta = sounding_time(a), tb = sounding_time(b);
   return tb > 0.0 && tb - both >= FILLS_RESTS * tb && ta - both >= TAKES_TURNS * ta;
 }
 
