@@ -46,6 +46,13 @@ SOURCES = [
     # source (the accompaniment pattern files of its library are left out).
     ("mma", "deb", "mma", "usr/share/doc/mma/examples/**/*.mid"),
     ("pianobooster", "deb", "pianobooster", "usr/share/doc/pianobooster/courses/*/*.mid"),
+    # Example songs of a physical-modelling synthesis kit, a two-part
+    # invention of a sound-synthesis compiler's examples, and a punk song
+    # of a Pure Data library's examples.
+    ("faust", "deb", "faust-common",
+     "usr/share/faust/examples/physicalModeling/faust-stk/pd-patches/fancy/*/*.mid"),
+    ("sfront", "deb", "sfront", "usr/share/doc/sfront/examples/bach/bach.mid"),
+    ("mrpeach", "deb", "pd-mrpeach", "usr/lib/pd/extra/mrpeach/*.mid"),
 ]
 
 # Files whose authors named no melody, labelled by reading their notes
@@ -110,6 +117,19 @@ JUDGED = {
     "insper.mid": {1},
     "lively.mid": {1},
     "104.mid": {1, 2},
+    # faust, sfront: well-known tunes, read from the notes before the score
+    # was run on them.
+    #  - daisy: the tune of "Daisy Bell" (A D B G, E F# G A B A, ...) on
+    #    its own channel over a piano's chords and bass.
+    #  - take5: the alto sax's theme of "Take Five" (Gb Ab A Bb A Ab Gb,
+    #    Bb Db Eb Db Eb Db Bb Ab Bb) over the piano's vamp.
+    #  - bach: Bach's first two-part invention; the upper part (track
+    #    "one", the right hand) over the lower's answers.
+    #  - what_a_friend (a piano's arrangement with runs) and pachelbel (a
+    #    canon whose three violins play the tune in turn) stay unlabelled.
+    "daisy/daisy.mid": {2},
+    "take5/take5.mid": {2},
+    "bach/bach.mid": {2},
     # freedoom: where the track names mislead or tell only part of it.
     #  - e1m3: the choir's line (Voice1) in its two sections, and the tracks
     #    named PianoMelody and LeadGuitar between and after them.

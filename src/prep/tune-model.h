@@ -1,4 +1,4 @@
-// The tune score's model: written by tools/tune_fit.py from 96 real
+// The tune score's model: written by tools/tune_fit.py from 100 real
 // files (docs/tune-model.md); do not edit by hand.
 #ifndef MIDIBAS_PREP_TUNE_MODEL_H
 #define MIDIBAS_PREP_TUNE_MODEL_H
@@ -9,10 +9,10 @@ namespace prep {
 namespace tune_model {
 
 // Each measure is standardised, (x - MEAN) / SCALE, and weighed.
-const double MEAN[TUNE_FEATURES] = {0.756569, 0.160809, 0.509855, 4.16667e-09, 0.5, 0.290035, 0.250675, 0.293142, 0.497042, 0.603566, 0.80788, 4.79167e-08, -4.16667e-09, -1.67681, 0.191667, 0.135417, 0.116667, 0.208333, 0.0104167};
-const double SCALE[TUNE_FEATURES] = {0.334947, 0.289038, 0.302736, 1.09416, 0.357902, 0.242087, 0.239501, 0.299994, 0.28779, 0.235672, 0.214258, 0.355788, 1.03559, 1.8269, 0.393612, 0.342168, 0.321023, 0.406116, 0.101529};
-const double WEIGHT[TUNE_FEATURES] = {0.320409, -0.115795, 0.11819, 0.732591, 0.771604, 0.457246, -0.395607, 0.0538475, -0.661386, -0.296682, 0.110278, 0.730582, 0.108805, 0.600374, 0.0703324, -0.706358, -0.247593, -0.222915, -0.761468};
-const double BIAS = -1.74383;
+const double MEAN[TUNE_FEATURES] = {0.760366, 0.157703, 0.511061, 4.04858e-09, 0.5, 0.287379, 0.252186, 0.296474, 0.499556, 0.602821, 0.80533, 4.8583e-08, -2.02429e-09, -1.65914, 0.188259, 0.133603, 0.11336, 0.212551, 0.0101215};
+const double SCALE[TUNE_FEATURES] = {0.332697, 0.286006, 0.302419, 1.09694, 0.359493, 0.242724, 0.240873, 0.302747, 0.287806, 0.234527, 0.213354, 0.358613, 1.02714, 1.81615, 0.390919, 0.340226, 0.317033, 0.409112, 0.100095};
+const double WEIGHT[TUNE_FEATURES] = {0.31737, -0.105366, 0.124485, 0.686623, 0.817738, 0.463396, -0.417081, 0.0413389, -0.676378, -0.310134, 0.110726, 0.730677, 0.107489, 0.597762, 0.0787378, -0.700803, -0.239575, -0.220874, -0.750881};
+const double BIAS = -1.7647;
 
 // The words, in log-odds; they count for a channel only when at
 // least WORDS_NEED_SINGLE of its onsets are single notes and its
