@@ -455,9 +455,6 @@ TEST(TuneScore, EveryChannelButTheDrumsScoresFrom0To100) {
   EXPECT_EQ(l.pick, 1);
 }
 
-}  // namespace
-
-
 // `steps` kept in the phrases (16 steps each) that `play` marks and
 // moved by `transpose`; the rest silent, or played by `other` instead.
 std::vector<Step> phrases(const std::vector<Step> &steps, const std::vector<bool> &play,
@@ -509,3 +506,5 @@ TEST(TuneFollow, ALineThatPlaysOnUnderTheTuneDoesNotTakeItsRests) {
   EXPECT_EQ(l.runs.size(), 1u) << l.table;
   EXPECT_EQ(pick(turns(true)), 2);
 }
+
+}  // namespace
