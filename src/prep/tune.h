@@ -19,7 +19,9 @@
 // The tune is then followed through the piece (follow_tune): the channels
 // are scored the same way a few seconds at a time, and where the best
 // channel of the whole is silent, or clearly accompaniment while another
-// is clearly the tune, the melody is taken from that other channel there.
+// is clearly the tune, the melody is taken from that other channel there;
+// where it is silent, also from the next best line when the two take
+// turns (each sounds alone for much of its time).
 #ifndef MIDIBAS_PREP_TUNE_H
 #define MIDIBAS_PREP_TUNE_H
 
