@@ -606,6 +606,12 @@ const double SWITCH = 5.0;
 // accompaniment plays on under the tune; a line that answers it does not.
 const double RELIEF_FLOOR = -1.0, RELIEF_LEAD = 1.0, RELIEF_HELD = -1.0, FILLS_RESTS = 0.3,
              TAKES_TURNS = 0.4;
+// A handover that leaves the tune silent for GAP_FILLED seconds or more,
+// while a third line plays through FILLED of that time, passes through
+// that line (a relay of three instruments) when it may carry the tune in
+// the segment there and sounds where the path is silent for RELAY_ALONE
+// of its time or more (an accompaniment plays under the tune).
+const double GAP_FILLED = 2.0, FILLED = 0.75, RELAY_ALONE = 0.5;
 const double NONE = -1e18;
 
 // A channel's first note starting after `t`, or nullptr.
@@ -751,6 +757,110 @@ std::vector<double> segment_scores(const std::vector<TuneChannel> &channels, siz
   return emit;
 }
 
+// The time the path's channels sound, each in its own run, in order.
+std::vector<std::pair<double, double>> path_sounding(const std::vector<Note> &notes,
+                                                     const std::vector<TuneRun> &runs,
+                                                     const Window &window) {
+  std::vector<std::pair<double, double>> out;
+  for (size_t r = 0; r < runs.size(); r++) {
+    const Window w{std::max(window.from, runs[r].from),
+                   std::min(window.to, r + 1 < runs.size() ? runs[r + 1].from : window.to)};
+    for (const auto &s : sounding(notes, runs[r].channel, w)) {
+      if (!out.empty() && s.first <= out.back().second)
+        out.back().second = std::max(out.back().second, s.second);
+      else
+        out.push_back(s);
+    }
+  }
+  return out;
+}
+
+// How long `own` sounds while `path` is silent.
+double alone_time(const std::vector<std::pair<double, double>> &own,
+                  const std::vector<std::pair<double, double>> &path) {
+  double both = 0.0;
+  for (size_t i = 0, j = 0; i < own.size() && j < path.size();) {
+    both += std::max(0.0, std::min(own[i].second, path[j].second) -
+                              std::max(own[i].first, path[j].first));
+    if (own[i].second < path[j].second)
+      i++;
+    else
+      j++;
+  }
+  return sounding_time(own) - both;
+}
+
+// The silence of the path around a handover at `at`: from its last sound
+// before to its first after; empty where a sound goes on across it.
+std::pair<double, double> silence_at(const std::vector<std::pair<double, double>> &path,
+                                     double at) {
+  double a = at;
+  for (const auto &s : path) {
+    if (s.second <= at)
+      a = s.second;
+    else if (s.first >= at)
+      return {a, s.first};
+    else
+      break;
+  }
+  return {at, at};
+}
+
+// The line that carries the tune through a silence [a, b) at a handover
+// (see GAP_FILLED), or channels.size() for none: one that may carry it
+// in the segment there, plays through most of the silence and mostly
+// where the path is silent; the one that plays longest there.
+size_t relay_line(const std::vector<TuneChannel> &channels, const std::vector<Note> &notes,
+                  const Window &window, const double *emit, const TuneRun &before,
+                  const TuneRun &after, const std::vector<std::pair<double, double>> &path,
+                  double a, double b) {
+  const size_t k = channels.size();
+  size_t take = k;
+  double most = 0.0;
+  for (size_t i = 0; i < k; i++) {
+    const int c = channels[i].channel;
+    if (c == before.channel || c == after.channel || channels[i].copy_of != 0 ||
+        channels[i].logit < WHOLE || emit[i] <= NONE)
+      continue;
+    const double there = sounding_time(sounding(notes, c, Window{a, b}));
+    if (there < FILLED * (b - a) || (take < k && there <= most))
+      continue;
+    const auto own = sounding(notes, c, window);
+    if (alone_time(own, path) < RELAY_ALONE * sounding_time(own))
+      continue;
+    take = i;
+    most = there;
+  }
+  return take;
+}
+
+// Handovers that leave the tune silent pass through the line that plays
+// there.
+std::vector<TuneRun> fill_handovers(const std::vector<TuneChannel> &channels,
+                                    const std::vector<Note> &notes, const Window &window,
+                                    const std::vector<double> &emit, double from,
+                                    const std::vector<TuneRun> &runs) {
+  const size_t k = channels.size();
+  const auto path = path_sounding(notes, runs, window);
+  std::vector<TuneRun> out{runs[0]};
+  for (size_t r = 1; r < runs.size(); r++) {
+    const auto gap = silence_at(path, runs[r].from);
+    const double a = gap.first, b = gap.second;
+    const size_t seg = (size_t)std::max(0.0, ((a + b) / 2.0 - from) / SEGMENT);
+    size_t take = k;
+    if (b - a >= GAP_FILLED && (seg + 1) * k <= emit.size())
+      take = relay_line(channels, notes, window, &emit[seg * k], runs[r - 1], runs[r], path, a, b);
+    const Note *first = take < k ? first_onset(notes, channels[take].channel, a - 1e-9) : nullptr;
+    if (first != nullptr && first->start < b) {
+      out.push_back({channels[take].channel, first->start});
+      out.push_back({runs[r].channel, std::max(runs[r].from, b)});
+    } else {
+      out.push_back(runs[r]);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
@@ -849,7 +959,7 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
       continue;
     kept.push_back(runs[r]);
   }
-  return kept;
+  return kept.size() > 1 ? fill_handovers(channels, notes, window, emit, from, kept) : kept;
 }
 
 std::vector<Note> run_notes(const std::vector<Note> &notes, const std::vector<TuneRun> &runs,

@@ -21,7 +21,8 @@
 // channel of the whole is silent, or clearly accompaniment while another
 // is clearly the tune, the melody is taken from that other channel there;
 // where it is silent, also from the next best line when the two take
-// turns (each sounds alone for much of its time).
+// turns (each sounds alone for much of its time). A handover that leaves
+// the tune silent passes through a third line that plays there (a relay).
 #ifndef MIDIBAS_PREP_TUNE_H
 #define MIDIBAS_PREP_TUNE_H
 

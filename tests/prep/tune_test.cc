@@ -347,6 +347,58 @@ TEST(TuneFollow, AHandoverIsFollowedFromChannelToChannel) {
             "channels 2,3 (Flute, Alto Sax; auto: 2 from 0:00, 3 from 0:46)") << said;
 }
 
+// The tune passed along a relay: channel 2 plays its first 16 s, channel
+// 4 the next 7 s and channel 3 the last 9 s, each resting while the others
+// play; the middle line falls in two segments where the others also play
+// a little.
+std::vector<std::vector<Step>> relay_parts() {
+  std::vector<std::vector<Step>> parts(3);
+  uint32_t at = 0;
+  for (const Step &s : tune_steps()) {
+    if (at >= 64 * Q)
+      break;
+    size_t part = at < 32 * Q ? 0 : at < 46 * Q ? 1 : 2;
+    for (size_t p = 0; p < 3; p++)
+      parts[p].push_back(p == part ? s : Step{0, s.ticks});
+    at += s.ticks;
+  }
+  return parts;
+}
+
+std::vector<Track> relay() {
+  std::vector<std::vector<Step>> parts = relay_parts();
+  return {chords_track(1, length(parts[0])), line_track("", 2, 73, parts[0]),
+          line_track("", 4, 71, parts[1]), line_track("", 3, 56, parts[2])};
+}
+
+TEST(TuneFollow, ARelayOfThreeLinesIsFollowedThroughTheMiddleOne) {
+  prep::Listed l = listed(relay());
+  std::vector<int> order;
+  for (const prep::TuneRun &r : l.runs)
+    order.push_back(r.channel);
+  ASSERT_EQ(order, (std::vector<int>{2, 4, 3})) << l.table;
+  // Each from its first note.
+  EXPECT_DOUBLE_EQ(l.runs[1].from, 16.0);
+  EXPECT_DOUBLE_EQ(l.runs[2].from, 23.0);
+
+  // Every note of the tune, each from the line that plays it; none of
+  // the chords.
+  prep::LineView view;
+  prep::Prepared p = prep::prepare(prep::load(song(relay())), prep::Settings(), &view);
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.channels, (std::vector<int>{2, 3, 4}));
+  std::vector<std::vector<Step>> parts = relay_parts();
+  const int channel_of[3] = {2, 4, 3};
+  size_t want[17] = {}, got[17] = {};
+  for (size_t i = 0; i < 3; i++)
+    for (const Step &s : parts[i])
+      want[channel_of[i]] += s.key != 0;
+  for (const auto &n : view.line)
+    got[view.merged[n.source].channel + 1]++;
+  for (int c : {1, 2, 3, 4})
+    EXPECT_EQ(got[c], want[c]) << "channel " << c;
+}
+
 TEST(TuneFollow, OneChannelThatIsTheWholeTuneIsTakenAlone) {
   // The tune with chords under it and, where it rests, nothing but them.
   std::vector<Step> melody = tune_steps();
