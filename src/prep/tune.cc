@@ -651,6 +651,15 @@ size_t relief_channel(const std::vector<TuneChannel> &channels, size_t best) {
   return first;
 }
 
+// Adds [a, b) to intervals in order, merged; a starts no earlier than
+// the last one.
+void add_span(std::vector<std::pair<double, double>> &out, double a, double b) {
+  if (!out.empty() && a <= out.back().second)
+    out.back().second = std::max(out.back().second, b);
+  else
+    out.push_back({a, b});
+}
+
 // The time a channel sounds in the window, as intervals in order, merged.
 std::vector<std::pair<double, double>> sounding(const std::vector<Note> &notes, int channel,
                                                 const Window &window) {
@@ -658,12 +667,8 @@ std::vector<std::pair<double, double>> sounding(const std::vector<Note> &notes, 
   const Span span = channel_notes(notes, channel);
   for (const Note *n = span.first; n != span.last; n++) {
     const double a = std::max(n->start, window.from), b = std::min(n->end, window.to);
-    if (!(b > a))
-      continue;
-    if (!out.empty() && a <= out.back().second)
-      out.back().second = std::max(out.back().second, b);
-    else
-      out.push_back({a, b});
+    if (b > a)
+      add_span(out, a, b);
   }
   return out;
 }
@@ -675,11 +680,9 @@ double sounding_time(const std::vector<std::pair<double, double>> &spans) {
   return t;
 }
 
-// Whether two channels take turns (see RELIEF_FLOOR): the relief sounds
-// alone for FILLS_RESTS of its time or more, and the best alone for
-// TAKES_TURNS of its own.
-bool take_turns(const std::vector<Note> &notes, const Window &window, int best, int relief) {
-  const auto a = sounding(notes, best, window), b = sounding(notes, relief, window);
+// How long two sets of intervals in order sound at once.
+double overlap_time(const std::vector<std::pair<double, double>> &a,
+                    const std::vector<std::pair<double, double>> &b) {
   double both = 0.0;
   for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
     both += std::max(0.0, std::min(a[i].second, b[j].second) - std::max(a[i].first, b[j].first));
@@ -688,6 +691,15 @@ bool take_turns(const std::vector<Note> &notes, const Window &window, int best, 
     else
       j++;
   }
+  return both;
+}
+
+// Whether two channels take turns (see RELIEF_FLOOR): the relief sounds
+// alone for FILLS_RESTS of its time or more, and the best alone for
+// TAKES_TURNS of its own.
+bool take_turns(const std::vector<Note> &notes, const Window &window, int best, int relief) {
+  const auto a = sounding(notes, best, window), b = sounding(notes, relief, window);
+  const double both = overlap_time(a, b);
   const double ta = sounding_time(a), tb = sounding_time(b);
   return tb > 0.0 && tb - both >= FILLS_RESTS * tb && ta - both >= TAKES_TURNS * ta;
 }
@@ -765,29 +777,10 @@ std::vector<std::pair<double, double>> path_sounding(const std::vector<Note> &no
   for (size_t r = 0; r < runs.size(); r++) {
     const Window w{std::max(window.from, runs[r].from),
                    std::min(window.to, r + 1 < runs.size() ? runs[r + 1].from : window.to)};
-    for (const auto &s : sounding(notes, runs[r].channel, w)) {
-      if (!out.empty() && s.first <= out.back().second)
-        out.back().second = std::max(out.back().second, s.second);
-      else
-        out.push_back(s);
-    }
+    for (const auto &s : sounding(notes, runs[r].channel, w))
+      add_span(out, s.first, s.second);
   }
   return out;
-}
-
-// How long `own` sounds while `path` is silent.
-double alone_time(const std::vector<std::pair<double, double>> &own,
-                  const std::vector<std::pair<double, double>> &path) {
-  double both = 0.0;
-  for (size_t i = 0, j = 0; i < own.size() && j < path.size();) {
-    both += std::max(0.0, std::min(own[i].second, path[j].second) -
-                              std::max(own[i].first, path[j].first));
-    if (own[i].second < path[j].second)
-      i++;
-    else
-      j++;
-  }
-  return sounding_time(own) - both;
 }
 
 // The silence of the path around a handover at `at`: from its last sound
@@ -811,22 +804,22 @@ std::pair<double, double> silence_at(const std::vector<std::pair<double, double>
 // in the segment there, plays through most of the silence and mostly
 // where the path is silent; the one that plays longest there.
 size_t relay_line(const std::vector<TuneChannel> &channels, const std::vector<Note> &notes,
-                  const Window &window, const double *emit, const TuneRun &before,
-                  const TuneRun &after, const std::vector<std::pair<double, double>> &path,
-                  double a, double b) {
+                  const Window &window, const double *emit, int before, int after,
+                  const std::vector<std::pair<double, double>> &path, double a, double b) {
   const size_t k = channels.size();
   size_t take = k;
   double most = 0.0;
   for (size_t i = 0; i < k; i++) {
     const int c = channels[i].channel;
-    if (c == before.channel || c == after.channel || channels[i].copy_of != 0 ||
+    if (c == before || c == after || channels[i].copy_of != 0 ||
         channels[i].logit < WHOLE || emit[i] <= NONE)
       continue;
     const double there = sounding_time(sounding(notes, c, Window{a, b}));
     if (there < FILLED * (b - a) || (take < k && there <= most))
       continue;
     const auto own = sounding(notes, c, window);
-    if (alone_time(own, path) < RELAY_ALONE * sounding_time(own))
+    const double time = sounding_time(own);
+    if (time - overlap_time(own, path) < RELAY_ALONE * time)
       continue;
     take = i;
     most = there;
@@ -849,7 +842,8 @@ std::vector<TuneRun> fill_handovers(const std::vector<TuneChannel> &channels,
     const size_t seg = (size_t)std::max(0.0, ((a + b) / 2.0 - from) / SEGMENT);
     size_t take = k;
     if (b - a >= GAP_FILLED && (seg + 1) * k <= emit.size())
-      take = relay_line(channels, notes, window, &emit[seg * k], runs[r - 1], runs[r], path, a, b);
+      take = relay_line(channels, notes, window, &emit[seg * k], runs[r - 1].channel,
+                        runs[r].channel, path, a, b);
     const Note *first = take < k ? first_onset(notes, channels[take].channel, a - 1e-9) : nullptr;
     if (first != nullptr && first->start < b) {
       out.push_back({channels[take].channel, first->start});
