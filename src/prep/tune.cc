@@ -329,6 +329,9 @@ const double CLOSE = 0.45, ONE_PITCH = 0.75, OSTINATO = 6.0;
 // beginner's piece may keep to one note).
 const size_t OSTINATO_NOTES = 12;
 
+// Keeps a harmony's music under the line it harmonises (below).
+void keep_harmonies_under(std::vector<TuneChannel> &channels);
+
 // Sets the measured channels against each other and gives each its
 // log-odds: the music's, then the words (the WORDS_ bits already set).
 void relate(std::vector<TuneChannel> &channels) {
@@ -365,6 +368,9 @@ void relate(std::vector<TuneChannel> &channels) {
     t.music = music_logit(t.features);
     if (t.own.line >= OSTINATO_NOTES)
       t.music -= OSTINATO * std::min(1.0, std::max(0.0, (t.own.common - CLOSE) / (ONE_PITCH - CLOSE)));
+  }
+  keep_harmonies_under(channels);
+  for (TuneChannel &t : channels) {
     t.logit = t.music;
     unsigned w = t.words;
     // Words speak for a channel whose music does not clearly disagree:
@@ -458,6 +464,50 @@ void keep_under_leads(std::vector<TuneChannel> &channels) {
           busy.logit > lead.logit - 0.01)
         busy.logit = lead.logit - 0.01;
   }
+}
+
+// A harmony under a line: a line of single notes (LEAD_SINGLE of its
+// onsets) is the tune over another that moves with it, a third or a
+// sixth under it: HARMONISED of the other's notes start with one of its
+// own that far above (or that and octaves), and as many of its notes start
+// with one of the other's. Of two lines in thirds the upper is heard as
+// the tune.
+const double HARMONISED = 0.6;
+
+struct Together {
+  double with = 0.0;   // share of b's notes that start with a note of a
+  double under = 0.0;  // ... with one a third or a sixth above
+};
+
+Together together(const std::vector<LineNote> &a, const std::vector<LineNote> &b) {
+  Together t;
+  if (b.empty())
+    return t;
+  size_t with = 0, under = 0, from = 0;
+  for (const LineNote &n : b) {
+    while (from < a.size() && a[from].start < n.start - LAG_BIN)
+      from++;
+    bool at = false, third = false;
+    for (size_t j = from; j < a.size() && a[j].start <= n.start + LAG_BIN; j++) {
+      const int up = a[j].key - n.key;
+      at = true;
+      third = third || (up > 0 && (up % 12 == 3 || up % 12 == 4 || up % 12 == 8 || up % 12 == 9));
+    }
+    with += at;
+    under += third;
+  }
+  t.with = (double)with / (double)b.size();
+  t.under = (double)under / (double)b.size();
+  return t;
+}
+
+void keep_harmonies_under(std::vector<TuneChannel> &channels) {
+  for (TuneChannel &b : channels)
+    for (const TuneChannel &a : channels)
+      if (&a != &b && b.music > a.music - 0.01 && b.line.size() >= OSTINATO_NOTES &&
+          a.features[F_SINGLE] >= LEAD_SINGLE && together(a.line, b.line).under >= HARMONISED &&
+          together(b.line, a.line).with >= HARMONISED)
+        b.music = a.music - 0.01;
 }
 
 // Marks each of the best scoring channels that repeats another's notes

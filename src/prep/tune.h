@@ -14,7 +14,8 @@
 // being called "Melody". Last, the channels are set against each other: a
 // line that keeps to one pitch (an ostinato) loses, and one that repeats
 // another's notes, at the same time (doubling it only at times) or a fixed
-// delay later (an echo), never beats the line it copies.
+// delay later (an echo), never beats the line it copies; nor, by its
+// music, does a harmony that moves a third or a sixth under a line.
 //
 // The tune is then followed through the piece (follow_tune): the channels
 // are scored the same way a few seconds at a time, and where the best

@@ -306,6 +306,41 @@ Track chords_track(int ch, uint32_t ticks) {
   return t.end();
 }
 
+// The key a third under a key of C major, in the scale.
+int third_under(int key) {
+  const int scale[] = {0, 2, 4, 5, 7, 9, 11};
+  int step = 0;
+  while (scale[step] != key % 12)
+    step++;
+  return key - key % 12 + scale[(step + 5) % 7] - (step < 2 ? 12 : 0);
+}
+
+// The tune on a guitar, a harmony a third under it note for note on a
+// lead instrument, over low chords, a harp's broken chords and a string
+// pad above them all.
+std::vector<Track> in_thirds(int tune_channel, int harmony_program) {
+  const std::vector<Step> tune = tune_steps();
+  std::vector<Step> under;
+  for (const Step &s : tune)
+    under.push_back({s.key == 0 ? 0 : third_under(s.key), s.ticks});
+  const int harmony_channel = tune_channel == 2 ? 3 : 2;
+  return {chords_track(1, length(tune)), line_track("", tune_channel, 27, tune),
+          line_track("", harmony_channel, harmony_program, under),
+          line_track("", 4, 48, figure({72, 76, 79}, 4 * Q, length(tune)), true),
+          line_track("", 5, 46, figure({48, 52, 55, 60, 55, 52}, Q / 2, length(tune)))};
+}
+
+TEST(TunePick, AHarmonyInThirdsUnderTheTuneIsNotTakenOverIt) {
+  EXPECT_EQ(third_under(64), 60);
+  EXPECT_EQ(third_under(60), 57);
+  EXPECT_EQ(third_under(62), 59);
+  // A flute, a sax, an oboe, a violin, a trumpet, a clarinet, a synth
+  // lead: each family and its steps alone would take the harmony.
+  for (int program : {73, 65, 68, 40, 56, 71, 80})
+    for (int channel : {2, 3})
+      EXPECT_EQ(pick(in_thirds(channel, program)), channel) << program;
+}
+
 // A tune handed over: channel 2 plays it for 47 s, then channel 3 plays it
 // on, over chords on channel 1 throughout.
 std::vector<Track> handover() {
