@@ -1,0 +1,278 @@
+"""Generated arrangements with a known tune, as a second look at auto.
+
+    python3 tools/tune_probe.py BUILD/midibas-prep BUILD/midibas [COUNT] [--bare]
+
+Each file is a random piece written around its melody: a key, a metre, a
+tempo, four-bar phrases over common chord progressions, and a line of
+steps and small leaps that lands on chord tones. The melody is played by
+one instrument (a flute, a violin, a voice, ...) over one to three
+accompaniments drawn from block chords (under it or around it), broken
+chords, sixteenth-note arpeggios, an Alberti bass, a strummed guitar, a
+pad (under or above it), a slow counter-line and a two-note ostinato,
+with a bass (in halves, or walking) and often drums. Some pieces add
+what fools a pick: the melody doubled an octave lower, a harmony in
+thirds under it, an echo half a beat later; some hand it over from one
+instrument to another halfway. Half the tracks are named after their
+instruments (never a word for the tune); with --bare, no file has a name
+or a program, as a notation program writes a score whose instruments
+were never set.
+
+What is heard is measured by tools/tune_heard.py against the melody's
+channels, as make eval does on real files. The pieces are made by this
+script, so they show what textures do to the pick, not how often real
+files are heard: that is make eval's. Prints each miss and the files
+heard per kind of piece. The same COUNT (default 300) gives the same
+files.
+"""
+import concurrent.futures
+import os
+import random
+import sys
+import tempfile
+
+import mido
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tune_heard  # noqa: E402
+
+TPB = 480
+MAJOR = (0, 2, 4, 5, 7, 9, 11)
+MINOR = (0, 2, 3, 5, 7, 8, 10)
+# Four-bar progressions, as scale degrees of their chords' roots.
+PROGRESSIONS = ((0, 3, 4, 0), (0, 5, 3, 4), (0, 4, 5, 3), (1, 4, 0, 0), (0, 3, 0, 4),
+                (5, 3, 0, 4))
+RHYTHMS = {4: ((1, 1, 1, 1), (2, 1, 1), (1.5, .5, 1, 1), (.5, .5, 1, 2), (2, 2),
+               (1, .5, .5, 1, 1), (1, 1, 2), (.5, .5, .5, .5, 1, 1), (3, 1), (1, 1, 1, .5, .5)),
+           3: ((1, 1, 1), (2, 1), (1.5, .5, 1), (3,), (1, .5, .5, 1), (.5, .5, 1, 1))}
+# Melody instruments: General MIDI program, and a shift in octaves for
+# those that play low.
+LEADS = {"Flute": (73, 0), "Violin": (40, 0), "Voice": (53, 0), "Clarinet": (71, 0),
+         "Trumpet": (56, 0), "Oboe": (68, 0), "Alto Sax": (65, 0), "Synth Lead": (80, 0),
+         "Piano": (0, 0), "Guitar": (27, 0), "Recorder": (74, 0), "Cello": (42, -1)}
+# Accompaniments: the programs one may be played on, and its track's name.
+TEXTURES = {"block": ((0, 4, 48, 19), "Piano"), "block_high": ((0, 48, 49, 89), "Strings"),
+            "broken": ((0, 46, 24, 6), "Harp"), "arpeggio16": ((0, 46, 11, 8), "Celesta"),
+            "alberti": ((0, 6), "Piano"), "strum": ((24, 25, 27, 29), "Guitar"),
+            "pad": ((48, 49, 89, 52, 19), "Pad"), "pad_high": ((48, 49, 89, 52), "Strings"),
+            "counter": ((42, 60, 70, 57), "Horn"), "ostinato": ((0, 11, 81, 46), "Synth")}
+BASSES = {"bass": ((32, 33, 34, 38, 43), "Bass"), "walking": ((32, 33), "Bass")}
+KINDS = ("plain", "plain", "plain", "handover", "doubled", "thirds", "echo")
+
+
+class Piece:
+    """A key, a metre, a progression and a melody of (beat, beats, key)."""
+
+    def __init__(self, rng):
+        self.tonic = rng.randrange(12)
+        self.scale = MAJOR if rng.random() < 0.7 else MINOR
+        self.beats = 4 if rng.random() < 0.8 else 3
+        self.bars = rng.choice((16, 24, 32))
+        self.bpm = rng.randrange(70, 160)
+        self.roots = [d for _ in range(self.bars // 4) for d in rng.choice(PROGRESSIONS)]
+        self.centre = rng.randrange(62, 79)
+        self.melody, self.degrees = self.make_melody(rng)
+
+    def key(self, degree):
+        return 60 + self.tonic + self.scale[degree % 7] + 12 * (degree // 7) - 12
+
+    def chord(self, bar):
+        """The pitch classes of the bar's triad."""
+        return [self.key(self.roots[bar] + i) % 12 for i in (0, 2, 4)]
+
+    def make_melody(self, rng):
+        degree = min(range(-7, 35), key=lambda d: abs(self.key(d) - self.centre))
+        notes, degrees = [], []
+        for bar in range(self.bars):
+            rhythm = rng.choice(RHYTHMS[self.beats])
+            if bar % 4 == 3:  # a phrase ends on a long note
+                rhythm = (self.beats - 1, 1) if rng.random() < 0.5 else (self.beats,)
+            beat = bar * self.beats
+            for i, length in enumerate(rhythm):
+                if i == 0:  # a chord tone on the downbeat
+                    near = [d for d in range(degree - 3, degree + 4)
+                            if self.key(d) % 12 in self.chord(bar)]
+                    degree = rng.choice(near) if near else degree
+                else:
+                    r = rng.random()
+                    degree += (rng.choice((-1, 1)) if r < 0.65 else rng.choice((-2, 2)) if r < 0.85
+                               else 0 if r < 0.92 else rng.choice((-4, -3, 3, 4)))
+                if self.key(degree) > self.centre + 9:
+                    degree -= 2
+                if self.key(degree) < self.centre - 9:
+                    degree += 2
+                last = bar % 4 == 3 and i == len(rhythm) - 1
+                if not (last and rng.random() < 0.4):  # or a rest
+                    notes.append((beat, length, self.key(degree)))
+                    degrees.append(degree)
+                beat += length
+        return notes, degrees
+
+    def thirds(self):
+        """A harmony a third under the melody, in its rhythm."""
+        return [(b, n, self.key(d - 2)) for (b, n, _), d in zip(self.melody, self.degrees)]
+
+
+def voicing(classes, low, high):
+    return sorted(k for k in range(low, high + 1) if k % 12 in classes)
+
+
+def accompaniment(kind, piece, rng):
+    """An accompaniment's notes, (beat, beats, key), bar by bar."""
+    out, c, n = [], piece.centre, piece.beats
+    for bar in range(piece.bars):
+        at, chord = bar * n, piece.chord(bar)
+        root = 36 + chord[0]
+        if kind == "block":
+            out += [(at + b, 1, k) for b in range(n) for k in voicing(chord, c - 17, c - 5)]
+        elif kind == "block_high":
+            step = 2 if n == 4 else 1
+            out += [(at + b, step, k) for b in range(0, n, step) for k in voicing(chord, c - 5, c + 7)]
+        elif kind == "broken":
+            v = voicing(chord, c - 19, c - 3)
+            cycle = v + v[-2:0:-1]
+            out += [(at + i / 2, .5, cycle[i % len(cycle)]) for i in range(2 * n)]
+        elif kind == "arpeggio16":
+            v = voicing(chord, c - 15, c + 2)
+            out += [(at + i / 4, .25, v[i % len(v)]) for i in range(4 * n)]
+        elif kind == "alberti":
+            low, mid, high = voicing(chord, c - 22, c - 10)[:3]
+            out += [(at + i / 2, .5, (low, high, mid, high)[i % 4]) for i in range(2 * n)]
+        elif kind == "strum":
+            v = voicing(chord, c - 20, c - 4)
+            out += [(at + i / 2, .45, k) for i in range(2 * n) if rng.random() < 0.8 for k in v]
+        elif kind == "pad":
+            out += [(at, n, k) for k in voicing(chord, c - 12, c)]
+        elif kind == "pad_high":
+            out += [(at, n, k) for k in voicing(chord, c + 3, c + 15)]
+        elif kind == "counter":
+            v = voicing(chord, c - 14, c - 6)
+            out += [(at, n / 2, rng.choice(v)), (at + n / 2, n / 2, rng.choice(v))]
+        elif kind == "ostinato":
+            k = voicing(chord[:1], c - 7, c + 4)[0]
+            out += [(at + i / 2, .5, k if i % 2 == 0 else k + 7) for i in range(2 * n)]
+        elif kind == "bass":
+            step = 2 if n == 4 else 3
+            out += [(at + b, step, root) for b in range(0, n, step)]
+        elif kind == "walking":
+            out += [(at + b, 1, k) for b, k in zip(range(n), (root, root + 4, root + 7, root + 5))]
+    return out
+
+
+def drums(piece):
+    out = []
+    for beat in range(piece.bars * piece.beats):
+        out += [(beat, .25, 36 if beat % 2 == 0 else 38), (beat + .5, .25, 42)]
+    return out
+
+
+def track(name, channel, program, notes):
+    """A track of (beat, beats, key) on a channel (0 to 15)."""
+    t = mido.MidiTrack()
+    if name:
+        t.append(mido.MetaMessage("track_name", name=name))
+    if program is not None:
+        t.append(mido.Message("program_change", channel=channel, program=program))
+    events = []
+    for beat, length, key in notes:
+        start = round(beat * TPB)
+        events += [(start, 1, key), (max(start + 1, round((beat + length) * TPB) - 8), 0, key)]
+    now = 0
+    for tick, on, key in sorted(events):
+        t.append(mido.Message("note_on", channel=channel, note=key, velocity=90 if on else 0,
+                              time=tick - now))
+        now = tick
+    return t
+
+
+def arrangement(seed, bare):
+    """(MIDI file, marked channels 1 to 16, kind of piece, what plays)."""
+    rng = random.Random(seed)
+    piece = Piece(rng)
+    kind = rng.choice(KINDS)
+    lead = rng.choice(sorted(LEADS))
+    named = not bare and rng.random() < 0.5
+    channels = [c for c in range(16) if c != 9]
+    rng.shuffle(channels)
+
+    def part(name, program, notes):
+        channel = channels.pop()
+        return channel, track(name if named else None, channel, None if bare else program, notes)
+
+    program, octave = LEADS[lead]
+    if lead == "Voice" and piece.centre > 72:
+        octave = -1
+    melody = [(b, n, k + 12 * octave) for b, n, k in piece.melody]
+    tracks, marked, what = [], [], [lead]
+    if kind == "handover":
+        second = rng.choice(sorted(set(LEADS) - {lead}))
+        half = piece.bars // 2 * piece.beats
+        for name, notes in ((lead, [m for m in melody if m[0] < half]),
+                            (second, [m for m in melody if m[0] >= half])):
+            channel, t = part(name, LEADS[name][0], notes)
+            tracks.append(t)
+            marked.append(channel + 1)
+        what = [lead + ">" + second]
+    else:
+        channel, t = part(lead, program, melody)
+        tracks.append(t)
+        marked.append(channel + 1)
+        if kind == "doubled":
+            other = rng.choice(sorted(LEADS))
+            tracks.append(part(other, LEADS[other][0], [(b, n, k - 12) for b, n, k in melody])[1])
+        elif kind == "thirds":
+            other = rng.choice(sorted(LEADS))
+            below = [(b, n, k + 12 * octave) for b, n, k in piece.thirds()]
+            tracks.append(part(other, LEADS[other][0], below)[1])
+        elif kind == "echo":
+            tracks.append(part(lead, program, [(b + .5, n, k) for b, n, k in melody])[1])
+    textures = rng.sample(sorted(TEXTURES), rng.randint(1, 3))
+    bass = rng.choice(sorted(BASSES))
+    for name in textures + [bass]:
+        programs, label = TEXTURES.get(name) or BASSES[name]
+        tracks.append(part(label, rng.choice(programs), accompaniment(name, piece, rng))[1])
+    if rng.random() < 0.6:
+        t = track("Drums" if named else None, 9, None, drums(piece))
+        tracks.append(t)
+    rng.shuffle(tracks)
+    midi = mido.MidiFile(ticks_per_beat=TPB)
+    conductor = mido.MidiTrack()
+    conductor.append(mido.MetaMessage("set_tempo", tempo=round(60e6 / piece.bpm)))
+    midi.tracks = [conductor] + tracks
+    return midi, marked, kind, "+".join(what + textures + [bass])
+
+
+def one(prep, midibas, folder, seed, bare):
+    midi, marked, kind, what = arrangement(seed, bare)
+    path = os.path.join(folder, "p%03d.mid" % seed)
+    midi.save(path)
+    recall, precision, heard = tune_heard.heard(prep, midibas, path,
+                                                tune_heard.melody(path, marked))
+    return seed, kind, what, marked, recall, precision, heard
+
+
+def main():
+    args = [a for a in sys.argv[1:] if a != "--bare"]
+    bare = "--bare" in sys.argv[1:]
+    prep, midibas = map(os.path.abspath, args[:2])
+    count = int(args[2]) if len(args) > 2 else 300
+    with tempfile.TemporaryDirectory() as folder, \
+            concurrent.futures.ProcessPoolExecutor(max_workers=2) as pool:
+        results = list(pool.map(one, *zip(*[(prep, midibas, folder, s, bare)
+                                            for s in range(count)])))
+    by_kind = {}
+    for seed, kind, what, marked, recall, precision, heard in results:
+        got = by_kind.setdefault(kind, [0, 0])
+        got[0] += heard
+        got[1] += 1
+        if not heard:
+            print("p%03d  %-8s marked %-6s heard %3.0f/%3.0f  %s"
+                  % (seed, kind, ",".join(map(str, marked)), 100 * recall, 100 * precision, what))
+    print("generated arrangements%s, heard:" % (" (no names, no programs)" if bare else ""))
+    for kind in sorted(by_kind):
+        print("  %-9s %3d/%d" % (kind, *by_kind[kind]))
+    total = sum(h for h, _ in by_kind.values())
+    print("  all       %3d/%d  %.1f%%" % (total, count, 100.0 * total / count))
+
+
+if __name__ == "__main__":
+    main()
