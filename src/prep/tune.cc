@@ -979,12 +979,12 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
     if (runs.empty() || runs.back().channel != channels[path[s]].channel)
       runs.push_back({channels[path[s]].channel, s == 0 ? window.from : from + (double)s * SEGMENT});
   // A handover falls between the segments' bounds: the new channel takes
-  // over from its first note after the old one's last, within a segment
-  // of the bound.
+  // over from its first note after the old one's last before the bound;
+  // the old one plays on until then.
   for (size_t r = 1; r < runs.size(); r++) {
     const double bound = runs[r].from;
     const double low = std::max(runs[r - 1].from, bound - SEGMENT);
-    const double high = r + 1 < runs.size() ? runs[r + 1].from : bound + SEGMENT;
+    const double high = r + 1 < runs.size() ? runs[r + 1].from : 1e300;
     const Note *old_last = last_onset(notes, runs[r - 1].channel, low, bound);
     double after = old_last != nullptr ? old_last->start : low;
     const Note *first = first_onset(notes, runs[r].channel, after);

@@ -382,6 +382,50 @@ TEST(TuneFollow, AHandoverIsFollowedFromChannelToChannel) {
             "channels 2,3 (Flute, Alto Sax; auto: 2 from 0:00, 3 from 0:46)") << said;
 }
 
+// A flute plays the tune once and rounds it off with 6 s of broken
+// chords; 1 s later a sax plays the tune, over chords throughout. The
+// figure scores as no tune, yet the flute's notes up to the sax's first
+// are the line there: the handover waits for the sax, as it does for any
+// line that comes in later than the segment the path hands over in.
+std::vector<Step> flute_part() {
+  std::vector<Step> steps = tune_steps();
+  steps.resize(steps.size() / 2);
+  for (int i = 0; i < 3; i++)
+    for (int key : {64, 60, 55, 60})
+      steps.push_back({key, Q});
+  return steps;
+}
+
+std::vector<Step> sax_part() {
+  std::vector<Step> steps{{0, length(flute_part()) + 2 * Q}};
+  for (const Step &s : tune_steps(5))
+    steps.push_back(s);
+  return steps;
+}
+
+TEST(TuneFollow, AHandoverWaitsForTheNextLinesFirstNote) {
+  const std::vector<Track> tracks{chords_track(1, length(sax_part())),
+                                  line_track("", 2, 73, flute_part()),
+                                  line_track("", 3, 65, sax_part())};
+  prep::Listed l = listed(tracks);
+  ASSERT_EQ(l.runs.size(), 2u) << l.table;
+  EXPECT_EQ(l.runs[0].channel, 2);
+  EXPECT_EQ(l.runs[1].channel, 3);
+  EXPECT_DOUBLE_EQ(l.runs[1].from, sax_part()[0].ticks / (double)Q * 0.5);
+
+  prep::LineView view;
+  prep::Prepared p = prep::prepare(prep::load(song(tracks)), prep::Settings(), &view);
+  ASSERT_TRUE(p.ok) << p.error;
+  size_t flute = 0, sax = 0;
+  for (const Step &s : flute_part())
+    flute += s.key != 0;
+  for (const Step &s : sax_part())
+    sax += s.key != 0;
+  ASSERT_EQ(view.line.size(), flute + sax);
+  for (size_t i = 0; i < view.line.size(); i++)
+    EXPECT_EQ(view.merged[view.line[i].source].channel + 1, i < flute ? 2 : 3) << i;
+}
+
 // The tune passed along a relay: channel 2 plays its first 16 s, channel
 // 4 the next 7 s and channel 3 the last 9 s, each resting while the others
 // play; the middle line falls in two segments where the others also play
