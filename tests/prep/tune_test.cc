@@ -111,6 +111,14 @@ const prep::ChannelInfo &row(const prep::Listed &l, int channel) {
   return none;
 }
 
+// The notes among `steps` (rests aside).
+size_t notes_in(const std::vector<Step> &steps) {
+  size_t n = 0;
+  for (const Step &s : steps)
+    n += s.key != 0;
+  return n;
+}
+
 // `steps` later by `delay` ticks (a rest first).
 std::vector<Step> later(std::vector<Step> steps, uint32_t delay) {
   steps.insert(steps.begin(), Step{0, delay});
@@ -397,10 +405,7 @@ std::vector<Step> flute_part() {
 }
 
 std::vector<Step> sax_part() {
-  std::vector<Step> steps{{0, length(flute_part()) + 2 * Q}};
-  for (const Step &s : tune_steps(5))
-    steps.push_back(s);
-  return steps;
+  return later(tune_steps(5), length(flute_part()) + 2 * Q);
 }
 
 TEST(TuneFollow, AHandoverWaitsForTheNextLinesFirstNote) {
@@ -416,11 +421,7 @@ TEST(TuneFollow, AHandoverWaitsForTheNextLinesFirstNote) {
   prep::LineView view;
   prep::Prepared p = prep::prepare(prep::load(song(tracks)), prep::Settings(), &view);
   ASSERT_TRUE(p.ok) << p.error;
-  size_t flute = 0, sax = 0;
-  for (const Step &s : flute_part())
-    flute += s.key != 0;
-  for (const Step &s : sax_part())
-    sax += s.key != 0;
+  const size_t flute = notes_in(flute_part()), sax = notes_in(sax_part());
   ASSERT_EQ(view.line.size(), flute + sax);
   for (size_t i = 0; i < view.line.size(); i++)
     EXPECT_EQ(view.merged[view.line[i].source].channel + 1, i < flute ? 2 : 3) << i;
@@ -470,8 +471,7 @@ TEST(TuneFollow, ARelayOfThreeLinesIsFollowedThroughTheMiddleOne) {
   const int channel_of[3] = {2, 4, 3};
   size_t want[17] = {}, got[17] = {};
   for (size_t i = 0; i < 3; i++)
-    for (const Step &s : parts[i])
-      want[channel_of[i]] += s.key != 0;
+    want[channel_of[i]] = notes_in(parts[i]);
   for (const auto &n : view.line)
     got[view.merged[n.source].channel + 1]++;
   for (int c : {1, 2, 3, 4})
