@@ -12,7 +12,11 @@ pad (under or above it), a slow counter-line and a two-note ostinato,
 with a bass (in halves, or walking) and often drums. Some pieces add
 what fools a pick: the melody doubled an octave lower, a harmony in
 thirds under it, an echo half a beat later; some hand it over from one
-instrument to another halfway. Half the tracks are named after their
+instrument to another halfway. Others are a solo over a keyboard's two
+hands (on one channel or two), whose right hand strikes chords, breaks
+them and runs up the scale around and above the solo; or a chorale, four
+voices in one rhythm (a choir, a string quartet, an organ, a piano) with
+the tune on top. Half the tracks are named after their
 instruments (never a word for the tune); with --bare, no file has a name
 or a program, as a notation program writes a score whose instruments
 were never set.
@@ -56,7 +60,12 @@ TEXTURES = {"block": ((0, 4, 48, 19), "Piano"), "block_high": ((0, 48, 49, 89), 
             "pad": ((48, 49, 89, 52, 19), "Pad"), "pad_high": ((48, 49, 89, 52), "Strings"),
             "counter": ((42, 60, 70, 57), "Horn"), "ostinato": ((0, 11, 81, 46), "Synth")}
 BASSES = {"bass": ((32, 33, 34, 38, 43), "Bass"), "walking": ((32, 33), "Bass")}
-KINDS = ("plain", "plain", "plain", "handover", "doubled", "thirds", "echo")
+KINDS = ("plain", "plain", "plain", "handover", "doubled", "thirds", "echo", "keyboard",
+         "chorale")
+# Four voices in one rhythm: their names and programs.
+CHOIRS = ((("Soprano", "Alto", "Tenor", "Bass"), (52,) * 4),
+          (("Violin I", "Violin II", "Viola", "Cello"), (40, 40, 41, 42)),
+          (("Organ",) * 4, (19,) * 4), (("Piano",) * 4, (0,) * 4))
 
 
 class Piece:
@@ -110,6 +119,34 @@ class Piece:
     def thirds(self):
         """A harmony a third under the melody, in its rhythm."""
         return [(b, n, self.key(d - 2)) for (b, n, _), d in zip(self.melody, self.degrees)]
+
+    def voice_under(self, upper, low, high, rng):
+        """A voice in the upper one's rhythm, on chord tones under it."""
+        out = []
+        for b, n, k in upper:
+            chord = self.chord(int(b // self.beats))
+            under = [x for x in voicing(chord, low - 12, high) if x < k - 2]
+            near = [x for x in under if x >= low] or under
+            out.append((b, n, rng.choice(near[-3:]) if near else k - 12))
+        return out
+
+    def right_hand(self, top, rng):
+        """A keyboard's right hand around and above a solo whose highest
+        note is `top`: bar by bar, chords on the beats, the chord broken in
+        eighths, or a run of eighths up the scale."""
+        out, n = [], self.beats
+        for bar in range(self.bars):
+            at, v = bar * n, voicing(self.chord(bar), top - 10, top + 5)
+            style = rng.random()
+            if style < 0.4:
+                out += [(at + b, 1, k) for b in range(n) for k in v[-3:]]
+            elif style < 0.7:
+                out += [(at + i / 2, .5, v[(2 * i) % len(v)]) for i in range(2 * n)]
+            else:
+                d = min(range(-14, 42), key=lambda d: abs(self.key(d) - (top - 7)))
+                d += rng.randrange(-2, 3)
+                out += [(at + i / 2, .5, self.key(d + i)) for i in range(2 * n)]
+        return out
 
 
 def voicing(classes, low, high):
@@ -203,6 +240,29 @@ def arrangement(seed, bare):
         octave = -1
     melody = [(b, n, k + 12 * octave) for b, n, k in piece.melody]
     tracks, marked, what = [], [], [lead]
+    if kind == "keyboard":
+        # A solo over a keyboard's two hands, on one channel or two.
+        channel, t = part(lead, program, melody)
+        top = max(k for _, _, k in melody)
+        right = piece.right_hand(top, rng)
+        left = accompaniment(rng.choice(("alberti", "bass", "walking")), piece, rng)
+        hands = [right + left] if rng.random() < 0.5 else [right, left]
+        tracks = [t] + [part("Piano", 0, h)[1] for h in hands]
+        return finish(piece, rng, tracks), [channel + 1], kind, \
+            "%s+piano on %d channel%s" % (lead, len(hands), "s" * (len(hands) > 1))
+    if kind == "chorale":
+        # Four voices in the melody's rhythm, the tune on top.
+        names, programs = rng.choice(CHOIRS)
+        alto = (piece.thirds() if rng.random() < 0.5
+                else piece.voice_under(piece.melody, piece.centre - 12, piece.centre - 2, rng))
+        tenor = piece.voice_under(alto, piece.centre - 19, piece.centre - 7, rng)
+        bass = [(b, n, 36 + piece.chord(int(b // piece.beats))[0]) for b, n, _ in piece.melody]
+        channel = None
+        for i, notes in enumerate((piece.melody, alto, tenor, bass)):
+            c, t = part(names[i], programs[i], notes)
+            channel = c if channel is None else channel
+            tracks.append(t)
+        return finish(piece, rng, tracks), [channel + 1], kind, "chorale of " + names[0]
     if kind == "handover":
         second = rng.choice(sorted(set(LEADS) - {lead}))
         half = piece.bars // 2 * piece.beats
@@ -233,12 +293,17 @@ def arrangement(seed, bare):
     if rng.random() < 0.6:
         t = track("Drums" if named else None, 9, None, drums(piece))
         tracks.append(t)
+    return finish(piece, rng, tracks), marked, kind, "+".join(what + textures + [bass])
+
+
+def finish(piece, rng, tracks):
+    """The MIDI file of the tracks in a random order, after the tempo's."""
     rng.shuffle(tracks)
     midi = mido.MidiFile(ticks_per_beat=TPB)
     conductor = mido.MidiTrack()
     conductor.append(mido.MetaMessage("set_tempo", tempo=round(60e6 / piece.bpm)))
     midi.tracks = [conductor] + tracks
-    return midi, marked, kind, "+".join(what + textures + [bass])
+    return midi
 
 
 def one(prep, midibas, folder, seed, bare):

@@ -443,20 +443,20 @@ Copy copy_share(const std::vector<LineNote> &a, const std::vector<LineNote> &b) 
   return c;
 }
 
-// Accompaniment under a lead: a line of single notes on a lead instrument
-// (LEAD_SINGLE of its onsets or more, hardly a chord, through LEAD_COVERS
-// of the piece or more, no more than an octave under the other) is the
-// tune over a channel that strikes chords (ACCOMPANIES of its onsets or
-// more) and plays at least BUSIER times as many notes a second: chords
-// and runs around a sparser solo are its accompaniment.
+// Accompaniment under a solo: a line of single notes (LEAD_SINGLE of its
+// onsets or more, hardly a chord, through LEAD_COVERS of the piece or
+// more, no more than an octave under the other) is the tune over a
+// channel that strikes chords (ACCOMPANIES of its onsets or more) and
+// plays at least BUSIER times as many notes a second: chords and runs
+// around a sparser solo are its accompaniment, whatever plays the solo (a
+// cello, a singer, or an instrument never set).
 const double LEAD_SINGLE = 0.85, LEAD_CHORDS = 0.05, LEAD_COVERS = 0.5, ACCOMPANIES = 0.15,
-             BUSIER = 2.0;
+             BUSIER = 1.5;
 
 void keep_under_leads(std::vector<TuneChannel> &channels) {
   for (const TuneChannel &lead : channels) {
     const double *l = lead.features;
-    if (l[F_LEAD] < 0.5 || l[F_SINGLE] < LEAD_SINGLE || l[F_CHORDS] > LEAD_CHORDS ||
-        l[F_COVERAGE] < LEAD_COVERS)
+    if (l[F_SINGLE] < LEAD_SINGLE || l[F_CHORDS] > LEAD_CHORDS || l[F_COVERAGE] < LEAD_COVERS)
       continue;
     for (TuneChannel &busy : channels)
       if (&busy != &lead && busy.features[F_CHORDS] >= ACCOMPANIES &&

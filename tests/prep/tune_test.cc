@@ -48,13 +48,15 @@ uint32_t length(const std::vector<Step> &steps) {
 }
 
 // One track playing `steps` on a channel, each note held 9/10 of its
-// length; `chord` adds notes a third and a fifth above at each onset.
+// length; `chord` adds notes a third and a fifth above at each onset. A
+// program under 0 sets none.
 Track line_track(const std::string &name, int ch, int program, const std::vector<Step> &steps,
                  bool chord = false) {
   Track t;
   if (!name.empty())
     t.name(name);
-  t.program(0, ch, program);
+  if (program >= 0)
+    t.program(0, ch, program);
   uint32_t rest = 0;
   for (const Step &s : steps) {
     if (s.key == 0) {
@@ -281,6 +283,70 @@ TEST(TunePick, ASparseSaxLeadOverABusyPianoOfChordsAndRuns) {
   }
   piano.end();
   EXPECT_EQ(pick({piano, line_track("", 2, 65, sax)}), 2) << listed({piano, line_track("", 2, 65, sax)}).table;
+}
+
+// A keyboard's right hand over `ticks`, four bars over and over: chords
+// in eighths; a run of eighths up the scale; the chord struck, then
+// broken in eighths; a run down. Around and above a tune near E4, with
+// about 1.7 times as many notes a second.
+Track right_hand(int ch, int program, uint32_t ticks) {
+  Track t;
+  if (program >= 0)
+    t.program(0, ch, program);
+  const int chords[][3] = {{64, 67, 72}, {65, 69, 72}, {67, 71, 74}, {64, 67, 72}};
+  const int up[] = {65, 67, 69, 71, 72, 74, 76, 77}, down[] = {79, 77, 76, 74, 72, 71, 69, 67};
+  uint32_t wait = 0;
+  auto chord = [&](const int *c, uint32_t step) {
+    t.on(wait, ch, c[0]).on(0, ch, c[1]).on(0, ch, c[2]);
+    t.off(step - 20, ch, c[0]).off(0, ch, c[1]).off(0, ch, c[2]);
+    wait = 20;
+  };
+  auto note = [&](int key) {
+    t.on(wait, ch, key).off(Q / 2 - 10, ch, key);
+    wait = 10;
+  };
+  for (uint32_t at = 0, bar = 0; at < ticks; at += 4 * Q, bar++) {
+    const int *c = chords[bar % 4];
+    switch (bar % 4) {
+      case 0:
+        for (int i = 0; i < 8; i++)
+          chord(c, Q / 2);
+        break;
+      case 1:
+        for (int key : up)
+          note(key);
+        break;
+      case 2:
+        chord(c, Q);
+        for (int i = 0; i < 6; i++)
+          note(c[i % 3] + (i >= 3 ? 12 : 0));
+        break;
+      default:
+        for (int key : down)
+          note(key);
+    }
+  }
+  return t.end();
+}
+
+TEST(TunePick, ASoloOverAKeyboardsBusierRightHandIsTheTune) {
+  // A cello, a recorder, a voice, or an instrument never set (everything
+  // a piano), with the keyboard's two hands on channels of their own, the
+  // solo's on either side of them.
+  const std::vector<Step> solo = tune_steps();
+  const uint32_t ticks = length(solo);
+  for (int program : {42, 74, 53, -1})
+    for (int channel : {1, 3}) {
+      const int piano = program < 0 ? -1 : 0;
+      const int hand = channel == 1 ? 2 : 1;
+      std::vector<Track> tracks{
+          line_track("", channel, program, solo), right_hand(hand, piano, ticks),
+          line_track("", 4, piano, figure({36, 43, 41, 43}, 2 * Q, ticks))};
+      EXPECT_EQ(pick(tracks), channel) << program << listed(tracks).table;
+      // Two octaves down, the same line is a bass under the right hand.
+      tracks[0] = line_track("", channel, program, tune_steps(-24));
+      EXPECT_EQ(pick(tracks), hand) << program << listed(tracks).table;
+    }
 }
 
 TEST(TunePick, ScoresThatRoundAlikeAreSplitByTheirUnroundedValue) {
