@@ -979,11 +979,13 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
     if (runs.empty() || runs.back().channel != channels[path[s]].channel)
       runs.push_back({channels[path[s]].channel, s == 0 ? window.from : from + (double)s * SEGMENT});
   // A handover falls between the segments' bounds: the new channel takes
-  // over from its first note after the old one's last before the bound;
-  // the old one plays on until then.
+  // over from its first note after the old one's last before the bound,
+  // however long before it the old one stopped (the path may turn to the
+  // new one only once its phrase scores enough); the old one plays on
+  // until then.
   for (size_t r = 1; r < runs.size(); r++) {
     const double bound = runs[r].from;
-    const double low = std::max(runs[r - 1].from, bound - SEGMENT);
+    const double low = runs[r - 1].from;
     const double high = r + 1 < runs.size() ? runs[r + 1].from : 1e300;
     const Note *old_last = last_onset(notes, runs[r - 1].channel, low, bound);
     double after = old_last != nullptr ? old_last->start : low;

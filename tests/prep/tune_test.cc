@@ -474,23 +474,54 @@ std::vector<Step> sax_part() {
   return later(tune_steps(5), length(flute_part()) + 2 * Q);
 }
 
-TEST(TuneFollow, AHandoverWaitsForTheNextLinesFirstNote) {
-  const std::vector<Track> tracks{chords_track(1, length(sax_part())),
-                                  line_track("", 2, 73, flute_part()),
-                                  line_track("", 3, 65, sax_part())};
+// Two lines on channels 2 and 3, each a track of its own after the chords:
+// auto takes `first` and hands over to `second` at `at` seconds, and the
+// line is every note of the one, then every note of the other.
+void expect_handover(const std::vector<Step> &first, const std::vector<Step> &second,
+                     const std::vector<Track> &tracks, double at) {
   prep::Listed l = listed(tracks);
   ASSERT_EQ(l.runs.size(), 2u) << l.table;
   EXPECT_EQ(l.runs[0].channel, 2);
   EXPECT_EQ(l.runs[1].channel, 3);
-  EXPECT_DOUBLE_EQ(l.runs[1].from, sax_part()[0].ticks / (double)Q * 0.5);
+  EXPECT_DOUBLE_EQ(l.runs[1].from, at);
 
   prep::LineView view;
   prep::Prepared p = prep::prepare(prep::load(song(tracks)), prep::Settings(), &view);
   ASSERT_TRUE(p.ok) << p.error;
-  const size_t flute = notes_in(flute_part()), sax = notes_in(sax_part());
-  ASSERT_EQ(view.line.size(), flute + sax);
+  const size_t a = notes_in(first), b = notes_in(second);
+  ASSERT_EQ(view.line.size(), a + b);
   for (size_t i = 0; i < view.line.size(); i++)
-    EXPECT_EQ(view.merged[view.line[i].source].channel + 1, i < flute ? 2 : 3) << i;
+    EXPECT_EQ(view.merged[view.line[i].source].channel + 1, i < a ? 2 : 3) << i;
+}
+
+TEST(TuneFollow, AHandoverWaitsForTheNextLinesFirstNote) {
+  expect_handover(flute_part(), sax_part(),
+                  {chords_track(1, length(sax_part())), line_track("", 2, 73, flute_part()),
+                   line_track("", 3, 65, sax_part())},
+                  sax_part()[0].ticks / (double)Q * 0.5);
+}
+
+// A sax plays the tune through twice (46 s); a flute comes in as soon as
+// it stops, with a slow, low phrase of long notes (12 s), then plays the
+// first half of the tune a fourth lower.
+std::vector<Step> late_flute_part() {
+  std::vector<Step> steps{{0, length(tune_steps())}};
+  for (int key : {45, 43, 45, 47, 45, 43})
+    steps.push_back({key, 4 * Q});
+  std::vector<Step> tune = tune_steps(-5);
+  tune.resize(tune.size() / 2);
+  steps.insert(steps.end(), tune.begin(), tune.end());
+  return steps;
+}
+
+TEST(TuneFollow, AHandoverFallsWhereTheOldLineStops) {
+  // The flute's slow phrase scores too low to carry the tune in the
+  // seconds after the sax stops, so the path turns to it a few segments
+  // later; the handover still falls at its first note, not there.
+  expect_handover(tune_steps(), late_flute_part(),
+                  {chords_track(1, length(late_flute_part())), line_track("", 2, 65, tune_steps()),
+                   line_track("", 3, 73, late_flute_part())},
+                  length(tune_steps()) / (double)Q * 0.5);
 }
 
 // The tune passed along a relay: channel 2 plays its first 16 s, channel
