@@ -16,7 +16,8 @@ instrument to another halfway. Others are a solo over a keyboard's two
 hands (on one channel or two), whose right hand strikes chords, breaks
 them and runs up the scale around and above the solo; or a chorale, four
 voices in one rhythm (a choir, a string quartet, an organ, a piano) with
-the tune on top. Half the tracks are named after their
+the tune on top; or the tune on top of a keyboard's chords, a slow line
+of single notes under it. Half the tracks are named after their
 instruments (never a word for the tune); with --bare, no file has a name
 or a program, as a notation program writes a score whose instruments
 were never set.
@@ -61,7 +62,7 @@ TEXTURES = {"block": ((0, 4, 48, 19), "Piano"), "block_high": ((0, 48, 49, 89), 
             "counter": ((42, 60, 70, 57), "Horn"), "ostinato": ((0, 11, 81, 46), "Synth")}
 BASSES = {"bass": ((32, 33, 34, 38, 43), "Bass"), "walking": ((32, 33), "Bass")}
 KINDS = ("plain", "plain", "plain", "handover", "doubled", "thirds", "echo", "keyboard",
-         "chorale")
+         "chorale", "harmonised")
 # Four voices in one rhythm: their names and programs.
 CHOIRS = ((("Soprano", "Alto", "Tenor", "Bass"), (52,) * 4),
           (("Violin I", "Violin II", "Viola", "Cello"), (40, 40, 41, 42)),
@@ -250,6 +251,22 @@ def arrangement(seed, bare):
         tracks = [t] + [part("Piano", 0, h)[1] for h in hands]
         return finish(piece, rng, tracks), [channel + 1], kind, \
             "%s+piano on %d channel%s" % (lead, len(hands), "s" * (len(hands) > 1))
+    if kind == "harmonised":
+        # The tune on top of a keyboard's chords, a slow line under it.
+        keys = []
+        for b, n, k in melody:
+            under = voicing(piece.chord(int(b // piece.beats)), k - 9, k - 1)
+            keys += [(b, n, k)] + [(b, n, x) for x in under[-2:]]
+        left = accompaniment(rng.choice(("alberti", "bass", "walking")), piece, rng)
+        channel, t = part("Piano", 0, keys + left)
+        per_bar = rng.choice((1, 2))
+        slow = [(bar * piece.beats + i * piece.beats / per_bar, piece.beats / per_bar,
+                 rng.choice(voicing(piece.chord(bar), piece.centre - 12, piece.centre - 1)))
+                for bar in range(piece.bars) for i in range(per_bar)]
+        other = rng.choice(("Cello", "Horn", "Strings", "Flute", "Voice"))
+        program = {"Cello": 42, "Horn": 60, "Strings": 48, "Flute": 73, "Voice": 52}[other]
+        tracks = [t, part(other, program, slow)[1]]
+        return finish(piece, rng, tracks), [channel + 1], kind, "piano chords+slow " + other
     if kind == "chorale":
         # Four voices in the melody's rhythm, the tune on top.
         names, programs = rng.choice(CHOIRS)

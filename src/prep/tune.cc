@@ -446,10 +446,12 @@ Copy copy_share(const std::vector<LineNote> &a, const std::vector<LineNote> &b) 
 // Accompaniment under a solo: a line of single notes (LEAD_SINGLE of its
 // onsets or more, hardly a chord, through LEAD_COVERS of the piece or
 // more, no more than an octave under the other) is the tune over a
-// channel that strikes chords (ACCOMPANIES of its onsets or more) and
-// plays at least BUSIER times as many notes a second: chords and runs
-// around a sparser solo are its accompaniment, whatever plays the solo (a
-// cello, a singer, or an instrument never set).
+// channel that strikes chords (ACCOMPANIES of its onsets or more), plays
+// at least BUSIER times as many notes a second and keeps a steadier
+// rhythm (more of its gaps the commonest one): chords and runs around a
+// sparser solo are its accompaniment, whatever plays the solo (a cello, a
+// singer, or an instrument never set). A tune harmonised in chords over a
+// slow line has the tune's rhythm, less steady than the slow line's.
 const double LEAD_SINGLE = 0.85, LEAD_CHORDS = 0.05, LEAD_COVERS = 0.5, ACCOMPANIES = 0.15,
              BUSIER = 1.5;
 
@@ -460,6 +462,7 @@ void keep_under_leads(std::vector<TuneChannel> &channels) {
       continue;
     for (TuneChannel &busy : channels)
       if (&busy != &lead && busy.features[F_CHORDS] >= ACCOMPANIES &&
+          busy.features[F_RHYTHM] > l[F_RHYTHM] &&
           busy.own.density >= BUSIER * lead.own.density && lead.own.key >= busy.own.key - 12.0 &&
           busy.logit > lead.logit - 0.01)
         busy.logit = lead.logit - 0.01;

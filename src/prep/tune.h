@@ -16,8 +16,9 @@
 // another's notes, at the same time (doubling it only at times) or a fixed
 // delay later (an echo), never beats the line it copies; nor, by its
 // music, does a harmony that moves a third or a sixth under a line; nor a
-// channel of chords and runs clearly busier than a solo line of single
-// notes in its register (the solo's accompaniment, whatever plays it).
+// channel of chords and runs, busier and steadier than a solo line of
+// single notes in its register (the solo's accompaniment, whatever plays
+// it).
 //
 // The tune is then followed through the piece (follow_tune): the channels
 // are scored the same way a few seconds at a time, and where the best

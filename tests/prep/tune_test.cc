@@ -48,8 +48,8 @@ uint32_t length(const std::vector<Step> &steps) {
 }
 
 // One track playing `steps` on a channel, each note held 9/10 of its
-// length; `chord` adds notes a third and a fifth above at each onset. A
-// program under 0 sets none.
+// length; `chord` adds notes a third and a fifth under each (a triad with
+// the step's key on top). A program under 0 sets none.
 Track line_track(const std::string &name, int ch, int program, const std::vector<Step> &steps,
                  bool chord = false) {
   Track t;
@@ -346,6 +346,21 @@ TEST(TunePick, ASoloOverAKeyboardsBusierRightHandIsTheTune) {
       // Two octaves down, the same line is a bass under the right hand.
       tracks[0] = line_track("", channel, program, tune_steps(-24));
       EXPECT_EQ(pick(tracks), hand) << program << listed(tracks).table;
+    }
+}
+
+TEST(TunePick, ATuneInAKeyboardsChordsIsNotTakenForASlowLineUnderIt) {
+  // The tune on top of the keyboard's chords, a line of whole notes a
+  // few steps under it on a cello, a horn, strings, or nothing set: the
+  // slow line is no solo, the chords in the tune's rhythm no accompaniment.
+  const std::vector<Step> tune = tune_steps();
+  const std::vector<Step> slow = figure({55, 57, 53, 55}, 4 * Q, length(tune));
+  for (int program : {42, 60, 48, -1})
+    for (int channel : {1, 3}) {
+      const int keys = channel == 1 ? 2 : 1;
+      std::vector<Track> tracks{line_track("", channel, program, slow),
+                                line_track("", keys, program < 0 ? -1 : 0, tune, true)};
+      EXPECT_EQ(pick(tracks), keys) << program << listed(tracks).table;
     }
 }
 
