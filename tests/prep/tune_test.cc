@@ -489,16 +489,19 @@ std::vector<Step> sax_part() {
   return later(tune_steps(5), length(flute_part()) + 2 * Q);
 }
 
-// Two lines on channels 2 and 3, each a track of its own after the chords:
-// auto takes `first` and hands over to `second` at `at` seconds, and the
+// Two lines over chords: `first` on channel 2, then `second`, which rests
+// until its first note, on channel 3. Auto hands over at that note, and the
 // line is every note of the one, then every note of the other.
-void expect_handover(const std::vector<Step> &first, const std::vector<Step> &second,
-                     const std::vector<Track> &tracks, double at) {
+void expect_handover(const std::vector<Step> &first, int first_program,
+                     const std::vector<Step> &second, int second_program) {
+  const std::vector<Track> tracks{chords_track(1, length(second)),
+                                  line_track("", 2, first_program, first),
+                                  line_track("", 3, second_program, second)};
   prep::Listed l = listed(tracks);
   ASSERT_EQ(l.runs.size(), 2u) << l.table;
   EXPECT_EQ(l.runs[0].channel, 2);
   EXPECT_EQ(l.runs[1].channel, 3);
-  EXPECT_DOUBLE_EQ(l.runs[1].from, at);
+  EXPECT_DOUBLE_EQ(l.runs[1].from, second[0].ticks / (double)Q * 0.5);
 
   prep::LineView view;
   prep::Prepared p = prep::prepare(prep::load(song(tracks)), prep::Settings(), &view);
@@ -510,10 +513,7 @@ void expect_handover(const std::vector<Step> &first, const std::vector<Step> &se
 }
 
 TEST(TuneFollow, AHandoverWaitsForTheNextLinesFirstNote) {
-  expect_handover(flute_part(), sax_part(),
-                  {chords_track(1, length(sax_part())), line_track("", 2, 73, flute_part()),
-                   line_track("", 3, 65, sax_part())},
-                  sax_part()[0].ticks / (double)Q * 0.5);
+  expect_handover(flute_part(), 73, sax_part(), 65);
 }
 
 // A sax plays the tune through twice (46 s); a flute comes in as soon as
@@ -533,10 +533,7 @@ TEST(TuneFollow, AHandoverFallsWhereTheOldLineStops) {
   // The flute's slow phrase scores too low to carry the tune in the
   // seconds after the sax stops, so the path turns to it a few segments
   // later; the handover still falls at its first note, not there.
-  expect_handover(tune_steps(), late_flute_part(),
-                  {chords_track(1, length(late_flute_part())), line_track("", 2, 65, tune_steps()),
-                   line_track("", 3, 73, late_flute_part())},
-                  length(tune_steps()) / (double)Q * 0.5);
+  expect_handover(tune_steps(), 65, late_flute_part(), 73);
 }
 
 // The tune passed along a relay: channel 2 plays its first 16 s, channel
