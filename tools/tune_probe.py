@@ -67,6 +67,8 @@ KINDS = ("plain", "plain", "plain", "handover", "doubled", "thirds", "echo", "ke
 CHOIRS = ((("Soprano", "Alto", "Tenor", "Bass"), (52,) * 4),
           (("Violin I", "Violin II", "Viola", "Cello"), (40, 40, 41, 42)),
           (("Organ",) * 4, (19,) * 4), (("Piano",) * 4, (0,) * 4))
+# Slow lines under a tune set in chords: their names and programs.
+SLOW_LINES = {"Cello": 42, "Horn": 60, "Strings": 48, "Flute": 73, "Voice": 52}
 
 
 class Piece:
@@ -222,6 +224,52 @@ def track(name, channel, program, notes):
     return t
 
 
+def left_hand(piece, rng):
+    return accompaniment(rng.choice(("alberti", "bass", "walking")), piece, rng)
+
+
+def keyboard(piece, rng, part, lead, program, melody):
+    """A solo over a keyboard's two hands, on one channel or two."""
+    channel, t = part(lead, program, melody)
+    right = piece.right_hand(max(k for _, _, k in melody), rng)
+    left = left_hand(piece, rng)
+    hands = [right + left] if rng.random() < 0.5 else [right, left]
+    tracks = [t] + [part("Piano", 0, h)[1] for h in hands]
+    return tracks, channel, "%s+piano on %d channel%s" % (lead, len(hands),
+                                                          "s" * (len(hands) > 1))
+
+
+def harmonised(piece, rng, part, lead, program, melody):
+    """The tune on top of a keyboard's chords, a slow line under it."""
+    keys = []
+    for b, n, k in melody:
+        under = voicing(piece.chord(int(b // piece.beats)), k - 9, k - 1)
+        keys += [(b, n, k)] + [(b, n, x) for x in under[-2:]]
+    channel, t = part("Piano", 0, keys + left_hand(piece, rng))
+    per_bar = rng.choice((1, 2))
+    slow = [(bar * piece.beats + i * piece.beats / per_bar, piece.beats / per_bar,
+             rng.choice(voicing(piece.chord(bar), piece.centre - 12, piece.centre - 1)))
+            for bar in range(piece.bars) for i in range(per_bar)]
+    other = rng.choice(tuple(SLOW_LINES))
+    return [t, part(other, SLOW_LINES[other], slow)[1]], channel, "piano chords+slow " + other
+
+
+def chorale(piece, rng, part, lead, program, melody):
+    """Four voices in the melody's rhythm, the tune on top."""
+    names, programs = rng.choice(CHOIRS)
+    alto = (piece.thirds() if rng.random() < 0.5
+            else piece.voice_under(piece.melody, piece.centre - 12, piece.centre - 2, rng))
+    tenor = piece.voice_under(alto, piece.centre - 19, piece.centre - 7, rng)
+    bass = [(b, n, 36 + piece.chord(int(b // piece.beats))[0]) for b, n, _ in piece.melody]
+    parts = [part(names[i], programs[i], notes)
+             for i, notes in enumerate((piece.melody, alto, tenor, bass))]
+    return [t for _, t in parts], parts[0][0], "chorale of " + names[0]
+
+
+# Pieces set apart from the others: no textures, bass or drums added.
+SETTINGS = {"keyboard": keyboard, "harmonised": harmonised, "chorale": chorale}
+
+
 def arrangement(seed, bare):
     """(MIDI file, marked channels 1 to 16, kind of piece, what plays)."""
     rng = random.Random(seed)
@@ -240,46 +288,10 @@ def arrangement(seed, bare):
     if lead == "Voice" and piece.centre > 72:
         octave = -1
     melody = [(b, n, k + 12 * octave) for b, n, k in piece.melody]
+    if kind in SETTINGS:
+        tracks, channel, what = SETTINGS[kind](piece, rng, part, lead, program, melody)
+        return finish(piece, rng, tracks), [channel + 1], kind, what
     tracks, marked, what = [], [], [lead]
-    if kind == "keyboard":
-        # A solo over a keyboard's two hands, on one channel or two.
-        channel, t = part(lead, program, melody)
-        top = max(k for _, _, k in melody)
-        right = piece.right_hand(top, rng)
-        left = accompaniment(rng.choice(("alberti", "bass", "walking")), piece, rng)
-        hands = [right + left] if rng.random() < 0.5 else [right, left]
-        tracks = [t] + [part("Piano", 0, h)[1] for h in hands]
-        return finish(piece, rng, tracks), [channel + 1], kind, \
-            "%s+piano on %d channel%s" % (lead, len(hands), "s" * (len(hands) > 1))
-    if kind == "harmonised":
-        # The tune on top of a keyboard's chords, a slow line under it.
-        keys = []
-        for b, n, k in melody:
-            under = voicing(piece.chord(int(b // piece.beats)), k - 9, k - 1)
-            keys += [(b, n, k)] + [(b, n, x) for x in under[-2:]]
-        left = accompaniment(rng.choice(("alberti", "bass", "walking")), piece, rng)
-        channel, t = part("Piano", 0, keys + left)
-        per_bar = rng.choice((1, 2))
-        slow = [(bar * piece.beats + i * piece.beats / per_bar, piece.beats / per_bar,
-                 rng.choice(voicing(piece.chord(bar), piece.centre - 12, piece.centre - 1)))
-                for bar in range(piece.bars) for i in range(per_bar)]
-        other = rng.choice(("Cello", "Horn", "Strings", "Flute", "Voice"))
-        program = {"Cello": 42, "Horn": 60, "Strings": 48, "Flute": 73, "Voice": 52}[other]
-        tracks = [t, part(other, program, slow)[1]]
-        return finish(piece, rng, tracks), [channel + 1], kind, "piano chords+slow " + other
-    if kind == "chorale":
-        # Four voices in the melody's rhythm, the tune on top.
-        names, programs = rng.choice(CHOIRS)
-        alto = (piece.thirds() if rng.random() < 0.5
-                else piece.voice_under(piece.melody, piece.centre - 12, piece.centre - 2, rng))
-        tenor = piece.voice_under(alto, piece.centre - 19, piece.centre - 7, rng)
-        bass = [(b, n, 36 + piece.chord(int(b // piece.beats))[0]) for b, n, _ in piece.melody]
-        channel = None
-        for i, notes in enumerate((piece.melody, alto, tenor, bass)):
-            c, t = part(names[i], programs[i], notes)
-            channel = c if channel is None else channel
-            tracks.append(t)
-        return finish(piece, rng, tracks), [channel + 1], kind, "chorale of " + names[0]
     if kind == "handover":
         second = rng.choice(sorted(set(LEADS) - {lead}))
         half = piece.bars // 2 * piece.beats
