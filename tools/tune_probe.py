@@ -12,7 +12,11 @@ pad (under or above it), a slow counter-line and a two-note ostinato,
 with a bass (in halves, or walking) and often drums. Some pieces add
 what fools a pick: the melody doubled an octave lower, a harmony in
 thirds under it, an echo half a beat later; some hand it over from one
-instrument to another halfway. Others are a solo over a keyboard's two
+instrument to another halfway, share it out between two phrase by phrase
+(a dialogue) or among three a third of the piece each (a trio), or leave
+it out of an intro and an interlude halfway (a song). Others are a folk
+tune in running eighths (a jig or a reel) over an oom-pah of bass and
+chords, sometimes a drone; a solo over a keyboard's two
 hands (on one channel or two), whose right hand strikes chords, breaks
 them and runs up the scale around and above the solo; or a chorale, four
 voices in one rhythm (a choir, a string quartet, an organ, a piano) with
@@ -62,7 +66,12 @@ TEXTURES = {"block": ((0, 4, 48, 19), "Piano"), "block_high": ((0, 48, 49, 89), 
             "counter": ((42, 60, 70, 57), "Horn"), "ostinato": ((0, 11, 81, 46), "Synth")}
 BASSES = {"bass": ((32, 33, 34, 38, 43), "Bass"), "walking": ((32, 33), "Bass")}
 KINDS = ("plain", "plain", "plain", "handover", "doubled", "thirds", "echo", "keyboard",
-         "chorale", "harmonised")
+         "chorale", "harmonised", "dialogue", "trio", "song", "jig")
+# A folk tune's bars in running eighths: six to a bar (6/8, three beats)
+# or eight (a reel, four).
+JIGS = ((.5,) * 6, (.5,) * 6, (1, .5, 1, .5), (1.5, .5, .5, .5), (1, .5, .5, .5, .5),
+        (.5, .5, .5, 1, .5))
+REELS = ((.5,) * 8, (.5,) * 8, (1, .5, .5, .5, .5, .5, .5), (.5, .5, .5, .5, 1, .5, .5))
 # Four voices in one rhythm: their names and programs.
 CHOIRS = ((("Soprano", "Alto", "Tenor", "Bass"), (52,) * 4),
           (("Violin I", "Violin II", "Viola", "Cello"), (40, 40, 41, 42)),
@@ -74,10 +83,13 @@ SLOW_LINES = {"Cello": 42, "Horn": 60, "Strings": 48, "Flute": 73, "Voice": 52}
 class Piece:
     """A key, a metre, a progression and a melody of (beat, beats, key)."""
 
-    def __init__(self, rng):
+    def __init__(self, rng, folk=False):
         self.tonic = rng.randrange(12)
         self.scale = MAJOR if rng.random() < 0.7 else MINOR
         self.beats = 4 if rng.random() < 0.8 else 3
+        self.folk = folk
+        if folk:
+            self.beats = 3 if rng.random() < 0.6 else 4
         self.bars = rng.choice((16, 24, 32))
         self.bpm = rng.randrange(70, 160)
         self.roots = [d for _ in range(self.bars // 4) for d in rng.choice(PROGRESSIONS)]
@@ -95,7 +107,8 @@ class Piece:
         degree = min(range(-7, 35), key=lambda d: abs(self.key(d) - self.centre))
         notes, degrees = [], []
         for bar in range(self.bars):
-            rhythm = rng.choice(RHYTHMS[self.beats])
+            rhythm = rng.choice(((JIGS if self.beats == 3 else REELS) if self.folk
+                                 else RHYTHMS[self.beats]))
             if bar % 4 == 3:  # a phrase ends on a long note
                 rhythm = (self.beats - 1, 1) if rng.random() < 0.5 else (self.beats,)
             beat = bar * self.beats
@@ -266,15 +279,61 @@ def chorale(piece, rng, part, lead, program, melody):
     return [t for _, t in parts], parts[0][0], "chorale of " + names[0]
 
 
+def oompah(piece):
+    """A folk tune's accompaniment, bar by bar: the root low on the strong
+    beats (the fifth on the second), the chord between them."""
+    bass, chords, n = [], [], piece.beats
+    strong, held = ((0, 1.5), .5) if n == 3 else ((0, 2), 1)  # 6/8: bass, rest, chord
+    for bar in range(piece.bars):
+        chord, at = piece.chord(bar), bar * n
+        root = 36 + chord[0]
+        fifth = root + 7 if root + 7 <= 52 else root - 5
+        v = voicing(chord, piece.centre - 17, piece.centre - 6)
+        for b, low in zip(strong, (root, fifth)):
+            bass.append((at + b, held, low))
+            chords += [(at + b + 1, held, k) for k in v]
+    return bass, chords
+
+
+def jig(piece, rng, part, lead, program, melody):
+    """A folk tune in running eighths over an oom-pah, bass and chords on
+    one channel or two, sometimes over a drone."""
+    channel, t = part(lead, program, melody)
+    bass, chords = oompah(piece)
+    if rng.random() < 0.5:
+        parts = [("Accordion", 21, bass + chords)]
+    else:
+        parts = [("Bass", 32, bass), ("Accordion", 21, chords)]
+    tracks = [t] + [part(*p)[1] for p in parts]
+    what = "%s+oompah on %d channel%s" % (lead, len(parts), "s" * (len(parts) > 1))
+    if rng.random() < 0.3:
+        drone = [(bar * piece.beats, piece.beats, 48 + piece.tonic) for bar in range(piece.bars)]
+        tracks.append(part("Drone", 109, drone)[1])
+        what += "+drone"
+    return tracks, channel, what
+
+
 # Pieces set apart from the others: no textures, bass or drums added.
-SETTINGS = {"keyboard": keyboard, "harmonised": harmonised, "chorale": chorale}
+SETTINGS = {"keyboard": keyboard, "harmonised": harmonised, "chorale": chorale, "jig": jig}
+
+
+def owners(kind, piece, leads):
+    """Which of the leads plays the melody's note at a beat: the second
+    from halfway (a handover), the two phrase by phrase (a dialogue), or
+    each a third of the piece (a trio)."""
+    bar = piece.beats
+    if kind == "handover":
+        return lambda beat: int(beat >= piece.bars // 2 * bar)
+    if kind == "dialogue":
+        return lambda beat: int(beat // (4 * bar)) % 2
+    return lambda beat: min(len(leads) - 1, int(beat // (piece.bars // 3 * bar)))
 
 
 def arrangement(seed, bare):
     """(MIDI file, marked channels 1 to 16, kind of piece, what plays)."""
     rng = random.Random(seed)
-    piece = Piece(rng)
     kind = rng.choice(KINDS)
+    piece = Piece(rng, kind == "jig")
     lead = rng.choice(sorted(LEADS))
     named = not bare and rng.random() < 0.5
     channels = [c for c in range(16) if c != 9]
@@ -288,19 +347,21 @@ def arrangement(seed, bare):
     if lead == "Voice" and piece.centre > 72:
         octave = -1
     melody = [(b, n, k + 12 * octave) for b, n, k in piece.melody]
+    if kind == "song":  # an intro, and an interlude halfway, without it
+        n, half = piece.beats, piece.bars // 2 * piece.beats
+        melody = [m for m in melody if not (m[0] < 4 * n or half <= m[0] < half + 4 * n)]
     if kind in SETTINGS:
         tracks, channel, what = SETTINGS[kind](piece, rng, part, lead, program, melody)
         return finish(piece, rng, tracks), [channel + 1], kind, what
     tracks, marked, what = [], [], [lead]
-    if kind == "handover":
-        second = rng.choice(sorted(set(LEADS) - {lead}))
-        half = piece.bars // 2 * piece.beats
-        for name, notes in ((lead, [m for m in melody if m[0] < half]),
-                            (second, [m for m in melody if m[0] >= half])):
-            channel, t = part(name, LEADS[name][0], notes)
+    if kind in ("handover", "dialogue", "trio"):
+        leads = [lead] + rng.sample(sorted(set(LEADS) - {lead}), 2 if kind == "trio" else 1)
+        owner = owners(kind, piece, leads)
+        for i, name in enumerate(leads):
+            channel, t = part(name, LEADS[name][0], [m for m in melody if owner(m[0]) == i])
             tracks.append(t)
             marked.append(channel + 1)
-        what = [lead + ">" + second]
+        what = [">".join(leads)]
     else:
         channel, t = part(lead, program, melody)
         tracks.append(t)
