@@ -649,14 +649,19 @@ const double SEGMENT = 5.0, CLIP = 8.0;
 // more. A copy of another channel never carries it.
 const double SILENT = 0.25, HELD = 1.0, ACCOMPANIMENT = -1.0, GAP = 4.0, CLEAR = 2.0;
 // What a change of channel costs, in log-odds: a short excursion away from
-// the best channel and back costs twice.
-const double SWITCH = 5.0;
-// Two lines that take turns: the runner-up (the next most likely channel
-// over the whole piece, log-odds RELIEF_FLOOR or more and RELIEF_LEAD
-// above every other) may also carry the tune where the best is silent
-// with log-odds RELIEF_HELD or more, when it sounds alone for FILLS_RESTS
-// of its time or more and the best alone for TAKES_TURNS of its own. An
-// accompaniment plays on under the tune; a line that answers it does not.
+// the best channel and back costs twice. Between the best and the lines
+// that take turns with it (below), leaving one that sounds in less than
+// SILENT of the segment costs SWITCH_SILENT: lines that trade phrases hand
+// over where one stops, and a phrase may be shorter than two segments.
+const double SWITCH = 5.0, SWITCH_SILENT = 2.5;
+// Lines that take turns: the runners-up (the next most likely channels
+// over the whole piece, each of log-odds RELIEF_FLOOR or more, the least
+// of them RELIEF_LEAD above every other) may also carry the tune where the
+// best is silent with log-odds RELIEF_HELD or more, when each takes turns
+// with the best and with the others: it sounds alone for FILLS_RESTS of
+// its time or more, and the other alone for TAKES_TURNS of its own. An
+// accompaniment plays on under the tune; a line that answers it does not,
+// nor do lines that hand the tune on from one to the next.
 const double RELIEF_FLOOR = -1.0, RELIEF_LEAD = 1.0, RELIEF_HELD = -1.0, FILLS_RESTS = 0.3,
              TAKES_TURNS = 0.4;
 // A handover that leaves the tune silent for GAP_FILLED seconds or more,
@@ -681,27 +686,6 @@ const Note *last_onset(const std::vector<Note> &notes, int channel, double from,
   const Note *n = std::lower_bound(span.first, span.last, to,
                                    [](const Note &x, double at) { return x.start < at; });
   return n != span.first && (n - 1)->start >= from ? n - 1 : nullptr;
-}
-
-// The runner-up that may relieve the best channel (see RELIEF_FLOOR), or
-// channels.size() for none.
-size_t relief_channel(const std::vector<TuneChannel> &channels, size_t best) {
-  const size_t k = channels.size();
-  size_t first = k, second = k;
-  for (size_t i = 0; i < k; i++) {
-    if (i == best || channels[i].copy_of != 0)
-      continue;
-    if (first == k || channels[i].logit > channels[first].logit) {
-      second = first;
-      first = i;
-    } else if (second == k || channels[i].logit > channels[second].logit) {
-      second = i;
-    }
-  }
-  if (first == k || channels[first].logit < RELIEF_FLOOR ||
-      (second != k && channels[first].logit - channels[second].logit < RELIEF_LEAD))
-    return k;
-  return first;
 }
 
 // Adds [a, b) to intervals in order, merged; a starts no earlier than
@@ -747,23 +731,61 @@ double overlap_time(const std::vector<std::pair<double, double>> &a,
   return both;
 }
 
-// Whether two channels take turns (see RELIEF_FLOOR): the relief sounds
-// alone for FILLS_RESTS of its time or more, and the best alone for
-// TAKES_TURNS of its own.
-bool take_turns(const std::vector<Note> &notes, const Window &window, int best, int relief) {
-  const auto a = sounding(notes, best, window), b = sounding(notes, relief, window);
+// Whether a relief, sounding `b`, takes turns with a line sounding `a`
+// (see RELIEF_FLOOR): the relief sounds alone for FILLS_RESTS of its time
+// or more, and the other alone for TAKES_TURNS of its own.
+bool take_turns(const std::vector<std::pair<double, double>> &a,
+                const std::vector<std::pair<double, double>> &b) {
   const double both = overlap_time(a, b);
   const double ta = sounding_time(a), tb = sounding_time(b);
   return tb > 0.0 && tb - both >= FILLS_RESTS * tb && ta - both >= TAKES_TURNS * ta;
 }
 
-// The segments' log-odds of each channel that may carry the tune there,
-// NONE where it may not: [segment * channels + channel index].
-std::vector<double> segment_scores(const std::vector<TuneChannel> &channels, size_t best,
-                                   size_t relief, const std::vector<Note> &notes,
-                                   const Window &window, double from, double to,
-                                   size_t segments) {
+// The runners-up that may relieve the best channel (see RELIEF_FLOOR),
+// marked by the channels' index; none marked for none.
+std::vector<char> relief_lines(const std::vector<TuneChannel> &channels, size_t best,
+                               const std::vector<Note> &notes, const Window &window) {
   const size_t k = channels.size();
+  std::vector<size_t> order;
+  for (size_t i = 0; i < k; i++)
+    if (i != best && channels[i].copy_of == 0)
+      order.push_back(i);
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return channels[a].logit != channels[b].logit ? channels[a].logit > channels[b].logit : a < b;
+  });
+  // The longest run of the most likely that all take turns, ending where
+  // the next is clearly less likely.
+  std::vector<std::vector<std::pair<double, double>>> spans{
+      sounding(notes, channels[best].channel, window)};
+  size_t group = 0;
+  for (size_t m = 0; m < order.size() && channels[order[m]].logit >= RELIEF_FLOOR; m++) {
+    spans.push_back(sounding(notes, channels[order[m]].channel, window));
+    bool turns = take_turns(spans[0], spans.back());
+    for (size_t j = 1; j < spans.size() - 1 && turns; j++)
+      turns = take_turns(spans[j], spans.back()) && take_turns(spans.back(), spans[j]);
+    if (!turns)
+      break;
+    if (m + 1 == order.size() ||
+        channels[order[m]].logit - channels[order[m + 1]].logit >= RELIEF_LEAD)
+      group = m + 1;
+  }
+  std::vector<char> relief(k, 0);
+  for (size_t j = 0; j < group; j++)
+    relief[order[j]] = 1;
+  return relief;
+}
+
+// The segments' log-odds of each channel that may carry the tune there,
+// NONE where it may not: [segment * channels + channel index]. `rests`
+// marks, indexed alike, the channels that sound in less than SILENT of
+// the segment.
+std::vector<double> segment_scores(const std::vector<TuneChannel> &channels, size_t best,
+                                   const std::vector<char> &relief,
+                                   const std::vector<Note> &notes, const Window &window,
+                                   double from, double to, size_t segments,
+                                   std::vector<char> &rests) {
+  const size_t k = channels.size();
+  rests.assign(segments * k, 1);
   std::vector<const Note *> at(k), end(k);
   for (size_t i = 0; i < k; i++) {
     const Span span = channel_notes(notes, channels[i].channel);
@@ -799,12 +821,12 @@ std::vector<double> segment_scores(const std::vector<TuneChannel> &channels, siz
     }
     relate(seg);
     double length = std::max(w.to - w.from, 1e-3), gz = -CLIP;
-    bool silent = true;
-    for (size_t j = 0; j < seg.size(); j++)
-      if (index[j] == best) {
+    for (size_t j = 0; j < seg.size(); j++) {
+      rests[s * k + index[j]] = seg[j].own.covered < SILENT * length;
+      if (index[j] == best)
         gz = std::max(-CLIP, std::min(CLIP, seg[j].logit));
-        silent = seg[j].own.covered < SILENT * length;
-      }
+    }
+    const bool silent = rests[s * k + best];
     double *e = &emit[s * k];
     e[best] = gz;
     for (size_t j = 0; j < seg.size(); j++) {
@@ -815,7 +837,7 @@ std::vector<double> segment_scores(const std::vector<TuneChannel> &channels, siz
       if (channels[i].logit >= WHOLE &&
           ((silent && z >= HELD) || (z >= CLEAR && gz <= ACCOMPANIMENT && z - gz >= GAP)))
         e[i] = std::min(CLIP, z);
-      else if (i == relief && silent && z >= RELIEF_HELD)
+      else if (relief[i] && silent && z >= RELIEF_HELD)
         e[i] = std::min(CLIP, z);
     }
   }
@@ -929,16 +951,20 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
   bool others = false;  // another channel that may carry the tune
   for (size_t i = 0; i < k; i++)
     others = others || (i != best && channels[i].copy_of == 0 && channels[i].logit >= WHOLE);
-  size_t relief = relief_channel(channels, best);
-  if (relief < k && !take_turns(notes, window, pick, channels[relief].channel))
-    relief = k;
-  if (!(others || relief < k) || !(to - from > SEGMENT))
+  const std::vector<char> relief = relief_lines(channels, best, notes, window);
+  const bool relieved = std::find(relief.begin(), relief.end(), 1) != relief.end();
+  if (!(others || relieved) || !(to - from > SEGMENT))
     return runs;
   const size_t segments = (size_t)ceil((to - from) / SEGMENT);
+  std::vector<char> rests;
   std::vector<double> emit =
-      segment_scores(channels, best, relief, notes, window, from, to, segments);
+      segment_scores(channels, best, relief, notes, window, from, to, segments, rests);
   // The path of most log-odds less the switches: staying wins a tie, then
   // the best channel of the whole, then the lower channel.
+  auto switch_cost = [&](size_t s, size_t p, size_t i) {
+    const bool turns = (p == best || relief[p]) && (i == best || relief[i]);
+    return p == i ? 0.0 : turns && rests[s * k + p] ? SWITCH_SILENT : SWITCH;
+  };
   std::vector<double> total(emit.begin(), emit.begin() + (long)k), next(k);
   std::vector<uint32_t> came(segments * k, 0);
   auto better = [&](size_t a, size_t b, size_t stay) {  // is a better than b?
@@ -955,7 +981,7 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
       for (size_t p = 0; p < k; p++) {
         if (total[p] <= NONE)
           continue;
-        double v = total[p] - (p == i ? 0.0 : SWITCH);
+        double v = total[p] - switch_cost(s, p, i);
         if (got <= NONE || v > got || (v == got && better(p, from_i, i))) {
           got = v;
           from_i = p;

@@ -24,9 +24,11 @@
 // are scored the same way a few seconds at a time, and where the best
 // channel of the whole is silent, or clearly accompaniment while another
 // is clearly the tune, the melody is taken from that other channel there;
-// where it is silent, also from the next best line when the two take
-// turns (each sounds alone for much of its time). A handover that leaves
-// the tune silent passes through a third line that plays there (a relay).
+// where it is silent, also from the next best lines when they take turns
+// with it and with each other (each sounds alone for much of its time),
+// and a line that has fallen silent hands over to them more readily. A
+// handover that leaves the tune silent passes through a third line that
+// plays there (a relay).
 #ifndef MIDIBAS_PREP_TUNE_H
 #define MIDIBAS_PREP_TUNE_H
 

@@ -747,4 +747,65 @@ TEST(TuneFollow, ALineThatPlaysOnUnderTheTuneDoesNotTakeItsRests) {
   EXPECT_EQ(pick(turns(true)), 2);
 }
 
+// The tune's six phrases shared out among lines over chords throughout:
+// `owner[i]` is the index in `programs` of the line that plays phrase i,
+// on channel 2 + that index, each line in its own register.
+std::vector<Track> shared_out(const std::vector<int> &programs, const std::vector<size_t> &owner) {
+  const std::vector<Step> all = tune_steps();
+  const int transpose[] = {12, -8, 3};
+  std::vector<Track> tracks{chords_track(1, length(all))};
+  for (size_t line = 0; line < programs.size(); line++) {
+    std::vector<bool> play;
+    for (size_t o : owner)
+      play.push_back(o == line);
+    tracks.push_back(line_track("", 2 + (int)line, programs[line],
+                                phrases(all, play, transpose[line])));
+  }
+  return tracks;
+}
+
+// Auto follows the lines phrase by phrase: runs in the phrases' order,
+// and every note of the tune from the line that plays it, none of the
+// chords.
+void expect_shared_out(const std::vector<int> &programs, const std::vector<size_t> &owner) {
+  const std::vector<Track> tracks = shared_out(programs, owner);
+  prep::Listed l = listed(tracks);
+  std::vector<int> order, want;
+  for (const prep::TuneRun &r : l.runs)
+    order.push_back(r.channel);
+  for (size_t o : owner)
+    if (want.empty() || want.back() != 2 + (int)o)
+      want.push_back(2 + (int)o);
+  EXPECT_EQ(order, want) << l.table;
+
+  prep::LineView view;
+  prep::Prepared p = prep::prepare(prep::load(song(tracks)), prep::Settings(), &view);
+  ASSERT_TRUE(p.ok) << p.error;
+  const std::vector<Step> all = tune_steps();
+  size_t want_notes[17] = {}, got[17] = {};
+  for (size_t i = 0; i < all.size(); i++)
+    want_notes[2 + owner[i / 16]] += all[i].key != 0;
+  for (const auto &n : view.line)
+    got[view.merged[n.source].channel + 1]++;
+  for (int c = 1; c <= 4; c++)
+    EXPECT_EQ(got[c], want_notes[c]) << "channel " << c << "\n" << l.table;
+}
+
+TEST(TuneFollow, TwoLinesThatTradePhrasesAreBothTaken) {
+  // A flute and a sax, then a trumpet and a clarinet, answer each other
+  // phrase by phrase; each phrase lasts 8 s, under two of the segments
+  // the path is scored in.
+  expect_shared_out({73, 65}, {0, 1, 0, 1, 0, 1});
+  expect_shared_out({56, 71}, {0, 1, 0, 1, 0, 1});
+}
+
+TEST(TuneFollow, ThreeLinesThatTakeTheTuneInTurnAreAllTaken) {
+  // A flute, a sax and a trumpet, 16 s each; then a clarinet, a flute and
+  // a sax, the clarinet coming back for the last phrase. The middle line,
+  // low, scores under 50 and is not the runner-up: it carries the tune as
+  // one of the lines that take turns with the best and with each other.
+  expect_shared_out({73, 65, 56}, {0, 0, 1, 1, 2, 2});
+  expect_shared_out({71, 73, 65}, {0, 1, 1, 2, 2, 0});
+}
+
 }  // namespace
