@@ -16,9 +16,11 @@ instrument to another halfway, share it out between two phrase by phrase
 (a dialogue) or among three a third of the piece each (a trio), or leave
 it out of an intro and an interlude halfway (a song). Others are a folk
 tune in running eighths (a jig or a reel) over an oom-pah of bass and
-chords, sometimes a drone; a solo over a keyboard's two
-hands (on one channel or two), whose right hand strikes chords, breaks
-them and runs up the scale around and above the solo; or a chorale, four
+chords, sometimes a drone; an orchestra's strings, whose first violins
+hand a phrase or more to a woodwind, a flute doubling them at times; a
+solo over a keyboard's two hands (on one channel or two), whose right
+hand strikes chords, breaks them and runs up the scale around and above
+the solo; or a chorale, four
 voices in one rhythm (a choir, a string quartet, an organ, a piano) with
 the tune on top; or the tune on top of a keyboard's chords, a slow line
 of single notes under it. Half the tracks are named after their
@@ -66,7 +68,7 @@ TEXTURES = {"block": ((0, 4, 48, 19), "Piano"), "block_high": ((0, 48, 49, 89), 
             "counter": ((42, 60, 70, 57), "Horn"), "ostinato": ((0, 11, 81, 46), "Synth")}
 BASSES = {"bass": ((32, 33, 34, 38, 43), "Bass"), "walking": ((32, 33), "Bass")}
 KINDS = ("plain", "plain", "plain", "handover", "doubled", "thirds", "echo", "keyboard",
-         "chorale", "harmonised", "dialogue", "trio", "song", "jig")
+         "chorale", "harmonised", "dialogue", "trio", "song", "jig", "orchestra")
 # A folk tune's bars in running eighths: six to a bar (6/8, three beats)
 # or eight (a reel, four).
 JIGS = ((.5,) * 6, (.5,) * 6, (1, .5, 1, .5), (1.5, .5, .5, .5), (1, .5, .5, .5, .5),
@@ -248,7 +250,7 @@ def keyboard(piece, rng, part, lead, program, melody):
     left = left_hand(piece, rng)
     hands = [right + left] if rng.random() < 0.5 else [right, left]
     tracks = [t] + [part("Piano", 0, h)[1] for h in hands]
-    return tracks, channel, "%s+piano on %d channel%s" % (lead, len(hands),
+    return tracks, [channel], "%s+piano on %d channel%s" % (lead, len(hands),
                                                           "s" * (len(hands) > 1))
 
 
@@ -264,7 +266,7 @@ def harmonised(piece, rng, part, lead, program, melody):
              rng.choice(voicing(piece.chord(bar), piece.centre - 12, piece.centre - 1)))
             for bar in range(piece.bars) for i in range(per_bar)]
     other = rng.choice(tuple(SLOW_LINES))
-    return [t, part(other, SLOW_LINES[other], slow)[1]], channel, "piano chords+slow " + other
+    return [t, part(other, SLOW_LINES[other], slow)[1]], [channel], "piano chords+slow " + other
 
 
 def chorale(piece, rng, part, lead, program, melody):
@@ -276,7 +278,7 @@ def chorale(piece, rng, part, lead, program, melody):
     bass = [(b, n, 36 + piece.chord(int(b // piece.beats))[0]) for b, n, _ in piece.melody]
     parts = [part(names[i], programs[i], notes)
              for i, notes in enumerate((piece.melody, alto, tenor, bass))]
-    return [t for _, t in parts], parts[0][0], "chorale of " + names[0]
+    return [t for _, t in parts], [parts[0][0]], "chorale of " + names[0]
 
 
 def oompah(piece):
@@ -310,11 +312,52 @@ def jig(piece, rng, part, lead, program, melody):
         drone = [(bar * piece.beats, piece.beats, 48 + piece.tonic) for bar in range(piece.bars)]
         tracks.append(part("Drone", 109, drone)[1])
         what += "+drone"
-    return tracks, channel, what
+    return tracks, [channel], what
+
+
+def orchestra(piece, rng, part, lead, program, melody):
+    """Strings, woodwinds and horns: the first violins carry the tune but
+    hand a phrase or more to a woodwind; a flute may double them an octave
+    up; the second violins move in thirds under them or play chord tones
+    in halves; violas and horns hold chords, cellos and basses the roots."""
+    n, melody, phrases = piece.beats, piece.melody, piece.bars // 4
+
+    def phrase(beat):
+        return int(beat // (4 * n))
+
+    solos = set(rng.sample(range(1, phrases), rng.randint(1, max(1, phrases // 3))))
+    tutti = sorted(set(range(phrases)) - solos)
+    doubled = set(rng.sample(tutti, rng.randint(0, len(tutti) - 1)))
+    wood = rng.choice(("Flute", "Oboe", "Clarinet"))
+    if rng.random() < 0.5:
+        second = [m for m in piece.thirds() if phrase(m[0]) not in solos]
+    else:
+        second = [(bar * n + h, n / 2, rng.choice(voicing(piece.chord(bar), piece.centre - 10,
+                                                          piece.centre - 3)))
+                  for bar in range(piece.bars) for h in (0, n / 2)]
+    held = [(bar * n, n, piece.chord(bar)) for bar in range(piece.bars)]
+    viola = [(b, d, k) for b, d, c in held for k in voicing(c, piece.centre - 17,
+                                                             piece.centre - 10)[:2]]
+    horns = [(b, d, k) for b, d, c in held for k in voicing(c, piece.centre - 14,
+                                                             piece.centre - 5)[-2:]]
+    cello = [(bar * n + b, 2 if n == 4 else n, 36 + piece.chord(bar)[0] + (7 if b else 0))
+             for bar in range(piece.bars) for b in ((0, 2) if n == 4 else (0,))]
+    first, t = part("Violin I", 40, [m for m in melody if phrase(m[0]) not in solos])
+    solo, s = part(wood, LEADS[wood][0], [m for m in melody if phrase(m[0]) in solos])
+    tracks = [t, s, part("Violin II", 40, second)[1], part("Viola", 41, viola)[1],
+              part("Cello", 42, cello)[1],
+              part("Contrabass", 43, [(b, d, k - 12) for b, d, k in cello])[1],
+              part("Horn", 60, horns)[1]]
+    if doubled and wood != "Flute":
+        tracks.append(part("Flute", 73, [(b, d, k + 12) for b, d, k in melody
+                                         if phrase(b) in doubled])[1])
+    return tracks, [first, solo], "orchestra, %s in phrase %s" % (
+        wood, ",".join(str(p + 1) for p in sorted(solos)))
 
 
 # Pieces set apart from the others: no textures, bass or drums added.
-SETTINGS = {"keyboard": keyboard, "harmonised": harmonised, "chorale": chorale, "jig": jig}
+SETTINGS = {"keyboard": keyboard, "harmonised": harmonised, "chorale": chorale, "jig": jig,
+            "orchestra": orchestra}
 
 
 def owners(kind, piece, leads):
@@ -351,8 +394,8 @@ def arrangement(seed, bare):
         n, half = piece.beats, piece.bars // 2 * piece.beats
         melody = [m for m in melody if not (m[0] < 4 * n or half <= m[0] < half + 4 * n)]
     if kind in SETTINGS:
-        tracks, channel, what = SETTINGS[kind](piece, rng, part, lead, program, melody)
-        return finish(piece, rng, tracks), [channel + 1], kind, what
+        tracks, channels, what = SETTINGS[kind](piece, rng, part, lead, program, melody)
+        return finish(piece, rng, tracks), [c + 1 for c in channels], kind, what
     tracks, marked, what = [], [], [lead]
     if kind in ("handover", "dialogue", "trio"):
         leads = [lead] + rng.sample(sorted(set(LEADS) - {lead}), 2 if kind == "trio" else 1)
