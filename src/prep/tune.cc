@@ -650,9 +650,11 @@ const double SEGMENT = 5.0, CLIP = 8.0;
 const double SILENT = 0.25, HELD = 1.0, ACCOMPANIMENT = -1.0, GAP = 4.0, CLEAR = 2.0;
 // What a change of channel costs, in log-odds: a short excursion away from
 // the best channel and back costs twice. Between the best and the lines
-// that take turns with it (below), leaving one that sounds in less than
-// SILENT of the segment costs SWITCH_SILENT: lines that trade phrases hand
-// over where one stops, and a phrase may be shorter than two segments.
+// that take turns with it (the reliefs below, and the others that may
+// carry the tune and take turns with the best), leaving one that sounds in
+// less than SILENT of the segment costs SWITCH_SILENT: lines that trade
+// phrases hand over where one stops, and a phrase may be shorter than two
+// segments.
 const double SWITCH = 5.0, SWITCH_SILENT = 2.5;
 // Lines that take turns: the runners-up (the next most likely channels
 // over the whole piece, each of log-odds RELIEF_FLOOR or more, the least
@@ -668,7 +670,9 @@ const double RELIEF_FLOOR = -1.0, RELIEF_LEAD = 1.0, RELIEF_HELD = -1.0, FILLS_R
 // while a third line plays through FILLED of that time, passes through
 // that line (a relay of three instruments) when it may carry the tune in
 // the segment there and sounds where the path is silent for RELAY_ALONE
-// of its time or more (an accompaniment plays under the tune).
+// of its time or more (an accompaniment plays under the tune). A rest of
+// GAP_FILLED or more inside a part of the path passes through a line that
+// takes turns with the best and plays through FILLED of it.
 const double GAP_FILLED = 2.0, FILLED = 0.75, RELAY_ALONE = 0.5;
 const double NONE = -1e18;
 
@@ -874,6 +878,35 @@ std::pair<double, double> silence_at(const std::vector<std::pair<double, double>
   return {at, at};
 }
 
+// Of k lines, the one that plays longest in a silence [a, b) of the path,
+// through FILLED of it or more, `there(i)` giving how long line i plays
+// there (less than that where it may not fill it); k for none.
+template <class There>
+size_t filling_line(size_t k, double a, double b, There there) {
+  size_t take = k;
+  double most = 0.0;
+  for (size_t i = 0; i < k; i++) {
+    const double t = there(i);
+    if (t >= FILLED * (b - a) && (take == k || t > most)) {
+      take = i;
+      most = t;
+    }
+  }
+  return take;
+}
+
+// How long intervals in order, merged, sound in [a, b).
+double time_in(const std::vector<std::pair<double, double>> &spans, double a, double b) {
+  auto s = std::upper_bound(spans.begin(), spans.end(), a,
+                            [](double at, const std::pair<double, double> &x) {
+                              return at < x.second;
+                            });
+  double t = 0.0;
+  for (; s != spans.end() && s->first < b; ++s)
+    t += std::min(s->second, b) - std::max(s->first, a);
+  return t;
+}
+
 // The line that carries the tune through a silence [a, b) at a handover
 // (see GAP_FILLED), or channels.size() for none: one that may carry it
 // in the segment there, plays through most of the silence and mostly
@@ -881,25 +914,33 @@ std::pair<double, double> silence_at(const std::vector<std::pair<double, double>
 size_t relay_line(const std::vector<TuneChannel> &channels, const std::vector<Note> &notes,
                   const Window &window, const double *emit, int before, int after,
                   const std::vector<std::pair<double, double>> &path, double a, double b) {
-  const size_t k = channels.size();
-  size_t take = k;
-  double most = 0.0;
-  for (size_t i = 0; i < k; i++) {
+  return filling_line(channels.size(), a, b, [&](size_t i) {
     const int c = channels[i].channel;
-    if (c == before || c == after || channels[i].copy_of != 0 ||
-        channels[i].logit < WHOLE || emit[i] <= NONE)
-      continue;
+    if (c == before || c == after || channels[i].copy_of != 0 || channels[i].logit < WHOLE ||
+        emit[i] <= NONE)
+      return -1.0;
     const double there = sounding_time(sounding(notes, c, Window{a, b}));
-    if (there < FILLED * (b - a) || (take < k && there <= most))
-      continue;
+    if (there < FILLED * (b - a))
+      return there;
     const auto own = sounding(notes, c, window);
     const double time = sounding_time(own);
-    if (time - overlap_time(own, path) < RELAY_ALONE * time)
-      continue;
-    take = i;
-    most = there;
-  }
-  return take;
+    return time - overlap_time(own, path) >= RELAY_ALONE * time ? there : -1.0;
+  });
+}
+
+// Passes the tune through channels[take] in a silence [a, b) of the path,
+// from its first note there, back to `then` from `back`; false where it
+// has none there.
+bool pass_through(std::vector<TuneRun> &out, const std::vector<TuneChannel> &channels,
+                  const std::vector<Note> &notes, size_t take, double a, double b, int then,
+                  double back) {
+  const Note *first =
+      take < channels.size() ? first_onset(notes, channels[take].channel, a - 1e-9) : nullptr;
+  if (first == nullptr || first->start >= b)
+    return false;
+  out.push_back({channels[take].channel, first->start});
+  out.push_back({then, back});
+  return true;
 }
 
 // Handovers that leave the tune silent pass through the line that plays
@@ -919,12 +960,52 @@ std::vector<TuneRun> fill_handovers(const std::vector<TuneChannel> &channels,
     if (b - a >= GAP_FILLED && (seg + 1) * k <= emit.size())
       take = relay_line(channels, notes, window, &emit[seg * k], runs[r - 1].channel,
                         runs[r].channel, path, a, b);
-    const Note *first = take < k ? first_onset(notes, channels[take].channel, a - 1e-9) : nullptr;
-    if (first != nullptr && first->start < b) {
-      out.push_back({channels[take].channel, first->start});
-      out.push_back({runs[r].channel, std::max(runs[r].from, b)});
-    } else {
+    if (!pass_through(out, channels, notes, take, a, b, runs[r].channel,
+                      std::max(runs[r].from, b)))
       out.push_back(runs[r]);
+  }
+  return out;
+}
+
+// Rests of GAP_FILLED or more inside the runs, where a line that takes
+// turns with the best (`turns`, the best among them) plays through FILLED
+// of the rest, pass through that line: a phrase it answers with may fall
+// inside one or two segments, where the path stays.
+std::vector<TuneRun> fill_rests(const std::vector<TuneChannel> &channels,
+                                const std::vector<Note> &notes, const Window &window,
+                                const std::vector<char> &turns,
+                                const std::vector<TuneRun> &runs) {
+  const size_t k = channels.size();
+  std::vector<size_t> of(runs.size());  // each run's channel's index
+  std::vector<char> need(turns);
+  for (size_t r = 0; r < runs.size(); r++) {
+    while (channels[of[r]].channel != runs[r].channel)
+      of[r]++;
+    need[of[r]] = 1;
+  }
+  std::vector<std::vector<std::pair<double, double>>> spans(k);
+  for (size_t i = 0; i < k; i++)
+    if (need[i])
+      spans[i] = sounding(notes, channels[i].channel, window);
+  std::vector<TuneRun> out;
+  for (size_t r = 0; r < runs.size(); r++) {
+    out.push_back(runs[r]);
+    const size_t c = of[r];
+    const double from = runs[r].from, to = r + 1 < runs.size() ? runs[r + 1].from : window.to;
+    // The rests between the channel's sounds that start and end in its run.
+    const auto &own = spans[c];
+    auto s = std::upper_bound(own.begin(), own.end(), from,
+                              [](double at, const std::pair<double, double> &x) {
+                                return at < x.second;
+                              });
+    for (; s != own.end() && s + 1 != own.end() && (s + 1)->first < to; ++s) {
+      const double a = std::max(s->second, from), b = (s + 1)->first;
+      if (b - a < GAP_FILLED)
+        continue;
+      const size_t take = filling_line(k, a, b, [&](size_t i) {
+        return turns[i] && i != c ? time_in(spans[i], a, b) : -1.0;
+      });
+      pass_through(out, channels, notes, take, a, b, runs[r].channel, b);
     }
   }
   return out;
@@ -959,11 +1040,19 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
   std::vector<char> rests;
   std::vector<double> emit =
       segment_scores(channels, best, relief, notes, window, from, to, segments, rests);
+  // The lines between which leaving a silent one costs less (see
+  // SWITCH_SILENT).
+  std::vector<char> turns(relief);
+  turns[best] = 1;
+  const auto best_sounds = sounding(notes, pick, window);
+  for (size_t i = 0; i < k; i++)
+    if (!turns[i] && channels[i].copy_of == 0 && channels[i].logit >= WHOLE &&
+        take_turns(best_sounds, sounding(notes, channels[i].channel, window)))
+      turns[i] = 1;
   // The path of most log-odds less the switches: staying wins a tie, then
   // the best channel of the whole, then the lower channel.
   auto switch_cost = [&](size_t s, size_t p, size_t i) {
-    const bool turns = (p == best || relief[p]) && (i == best || relief[i]);
-    return p == i ? 0.0 : turns && rests[s * k + p] ? SWITCH_SILENT : SWITCH;
+    return p == i ? 0.0 : turns[p] && turns[i] && rests[s * k + p] ? SWITCH_SILENT : SWITCH;
   };
   std::vector<double> total(emit.begin(), emit.begin() + (long)k), next(k);
   std::vector<uint32_t> came(segments * k, 0);
@@ -1034,7 +1123,9 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
       continue;
     kept.push_back(runs[r]);
   }
-  return kept.size() > 1 ? fill_handovers(channels, notes, window, emit, from, kept) : kept;
+  if (kept.size() > 1)
+    kept = fill_handovers(channels, notes, window, emit, from, kept);
+  return fill_rests(channels, notes, window, turns, kept);
 }
 
 std::vector<Note> run_notes(const std::vector<Note> &notes, const std::vector<TuneRun> &runs,

@@ -28,7 +28,8 @@
 // with it and with each other (each sounds alone for much of its time),
 // and a line that has fallen silent hands over to them more readily. A
 // handover that leaves the tune silent passes through a third line that
-// plays there (a relay).
+// plays there (a relay); a rest of the line, through a line that takes
+// turns with the best and plays there.
 #ifndef MIDIBAS_PREP_TUNE_H
 #define MIDIBAS_PREP_TUNE_H
 

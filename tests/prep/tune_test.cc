@@ -808,4 +808,46 @@ TEST(TuneFollow, ThreeLinesThatTakeTheTuneInTurnAreAllTaken) {
   expect_shared_out({71, 73, 65}, {0, 1, 1, 2, 2, 0});
 }
 
+// The violins play the tune but for its third phrase (7 s), a woodwind's,
+// each in the other's rest, over chords; with `harmony`, second violins
+// move a third under the first, a line that scores higher than the
+// woodwind and plays on under the tune.
+std::vector<Track> woodwind_phrase(int program, int transpose, bool harmony) {
+  const std::vector<Step> all = tune_steps();
+  const std::vector<bool> violins{true, true, false, true, true, true};
+  std::vector<bool> wood;
+  for (bool v : violins)
+    wood.push_back(!v);
+  std::vector<Track> tracks{chords_track(1, length(all)),
+                            line_track("", 2, 40, phrases(all, violins, transpose)),
+                            line_track("", 3, program, phrases(all, wood, transpose))};
+  if (harmony) {
+    std::vector<Step> under;
+    for (size_t i = 0; i < all.size(); i++)
+      under.push_back({violins[i / 16] && all[i].key != 0 ? third_under(all[i].key + transpose) : 0,
+                       all[i].ticks});
+    tracks.push_back(line_track("", 4, 40, under));
+  }
+  return tracks;
+}
+
+TEST(TuneFollow, AWoodwindsPhraseInsideTheViolinsLineIsFollowed) {
+  // The phrase falls across two segments, in each of which the violins
+  // also play: the path stays on them, and the woodwind fills their rest.
+  for (int program : {68, 71, 73})
+    for (int transpose : {0, 12})
+      for (bool harmony : {false, true}) {
+        const std::vector<Track> tracks = woodwind_phrase(program, transpose, harmony);
+        prep::Listed l = listed(tracks);
+        std::vector<int> order;
+        for (const prep::TuneRun &r : l.runs)
+          order.push_back(r.channel);
+        ASSERT_EQ(order, (std::vector<int>{2, 3, 2})) << program << transpose << harmony << l.table;
+        EXPECT_DOUBLE_EQ(l.runs[1].from, 16.0);
+        prep::Prepared p = prep::prepare(song(tracks), prep::Settings());
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.channels, (std::vector<int>{2, 3}));
+      }
+}
+
 }  // namespace
