@@ -745,9 +745,11 @@ bool take_turns(const std::vector<std::pair<double, double>> &a,
   return tb > 0.0 && tb - both >= FILLS_RESTS * tb && ta - both >= TAKES_TURNS * ta;
 }
 
-// The runners-up that may relieve the best channel (see RELIEF_FLOOR),
-// marked by the channels' index; none marked for none.
+// The runners-up that may relieve the best channel, which sounds
+// `best_sounds` (see RELIEF_FLOOR), marked by the channels' index; none
+// marked for none.
 std::vector<char> relief_lines(const std::vector<TuneChannel> &channels, size_t best,
+                               const std::vector<std::pair<double, double>> &best_sounds,
                                const std::vector<Note> &notes, const Window &window) {
   const size_t k = channels.size();
   std::vector<size_t> order;
@@ -759,8 +761,7 @@ std::vector<char> relief_lines(const std::vector<TuneChannel> &channels, size_t 
   });
   // The longest run of the most likely that all take turns, ending where
   // the next is clearly less likely.
-  std::vector<std::vector<std::pair<double, double>>> spans{
-      sounding(notes, channels[best].channel, window)};
+  std::vector<std::vector<std::pair<double, double>>> spans{best_sounds};
   size_t group = 0;
   for (size_t m = 0; m < order.size() && channels[order[m]].logit >= RELIEF_FLOOR; m++) {
     spans.push_back(sounding(notes, channels[order[m]].channel, window));
@@ -1032,7 +1033,8 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
   bool others = false;  // another channel that may carry the tune
   for (size_t i = 0; i < k; i++)
     others = others || (i != best && channels[i].copy_of == 0 && channels[i].logit >= WHOLE);
-  const std::vector<char> relief = relief_lines(channels, best, notes, window);
+  const auto best_sounds = sounding(notes, pick, window);
+  const std::vector<char> relief = relief_lines(channels, best, best_sounds, notes, window);
   const bool relieved = std::find(relief.begin(), relief.end(), 1) != relief.end();
   if (!(others || relieved) || !(to - from > SEGMENT))
     return runs;
@@ -1044,7 +1046,6 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
   // SWITCH_SILENT).
   std::vector<char> turns(relief);
   turns[best] = 1;
-  const auto best_sounds = sounding(notes, pick, window);
   for (size_t i = 0; i < k; i++)
     if (!turns[i] && channels[i].copy_of == 0 && channels[i].logit >= WHOLE &&
         take_turns(best_sounds, sounding(notes, channels[i].channel, window)))
