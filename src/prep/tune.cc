@@ -980,8 +980,8 @@ std::vector<TuneRun> fill_rests(const std::vector<TuneChannel> &channels,
   std::vector<size_t> of(runs.size());  // each run's channel's index
   std::vector<char> need(turns);
   for (size_t r = 0; r < runs.size(); r++) {
-    while (channels[of[r]].channel != runs[r].channel)
-      of[r]++;
+    while (of[r] + 1 < k && channels[of[r]].channel != runs[r].channel)
+      of[r]++;  // the path's channels are among them
     need[of[r]] = 1;
   }
   std::vector<std::vector<std::pair<double, double>>> spans(k);
