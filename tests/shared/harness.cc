@@ -108,10 +108,21 @@ std::vector<std::string> Sandbox::files() const {
 
 Result Sandbox::run(const std::string &name, const std::vector<std::string> &args,
                     const Options &o) const {
-  if (windows())
-    return run_program({"wine", std::string(env("MIDIBAS_WINE_BIN")) + "/" + name + ".exe"}, args,
-                       o);
-  return run_linux(name, args, o);
+  if (!windows())
+    return run_linux(name, args, o);
+  // A wine process can lose its wineserver (one that is shutting down as
+  // the next program starts): it says "wine client error" and the run is
+  // lost. That is wine's failure, not the program's, so the run is made
+  // again, twice at most.
+  const std::vector<std::string> command{
+      "wine", std::string(env("MIDIBAS_WINE_BIN")) + "/" + name + ".exe"};
+  Result r;
+  for (int attempt = 0; attempt < 3; attempt++) {
+    r = run_program(command, args, o);
+    if (r.err.find("wine client error") == std::string::npos)
+      break;
+  }
+  return r;
 }
 
 Result Sandbox::run_linux(const std::string &name, const std::vector<std::string> &args,

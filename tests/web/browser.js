@@ -235,8 +235,9 @@ class Tab {
       return Date.now() - since > 2000;
     };
     // Now and then headless Chromium lets a click on a link pass without
-    // starting its download; a second click starts it.
-    for (let attempt = 0; attempt < 2; attempt++) {
+    // starting its download, rarely twice running (a large sound, on a
+    // loaded machine); a later click starts it.
+    for (let attempt = 0; attempt < 4; attempt++) {
       await link.click();
       for (let waited = 0; waited < 10000 && fs.readdirSync(dir).length === 0; waited += 50) await sleep(50);
       if (fs.readdirSync(dir).length > 0) break;
