@@ -735,6 +735,32 @@ double overlap_time(const std::vector<std::pair<double, double>> &a,
   return both;
 }
 
+// Each channel's sound in the window (see sounding), measured when it is
+// first asked for, once.
+class Sounds {
+public:
+  Sounds(const std::vector<TuneChannel> &channels, const std::vector<Note> &notes,
+         const Window &window)
+      : channels_(channels), notes_(notes), window_(window), spans_(channels.size()),
+        measured_(channels.size(), 0) {}
+
+  // The sound of channels[i].
+  const std::vector<std::pair<double, double>> &of(size_t i) {
+    if (!measured_[i]) {
+      spans_[i] = sounding(notes_, channels_[i].channel, window_);
+      measured_[i] = 1;
+    }
+    return spans_[i];
+  }
+
+private:
+  const std::vector<TuneChannel> &channels_;
+  const std::vector<Note> &notes_;
+  const Window window_;
+  std::vector<std::vector<std::pair<double, double>>> spans_;
+  std::vector<char> measured_;
+};
+
 // Whether a relief, sounding `b`, takes turns with a line sounding `a`
 // (see RELIEF_FLOOR): the relief sounds alone for FILLS_RESTS of its time
 // or more, and the other alone for TAKES_TURNS of its own.
@@ -745,12 +771,10 @@ bool take_turns(const std::vector<std::pair<double, double>> &a,
   return tb > 0.0 && tb - both >= FILLS_RESTS * tb && ta - both >= TAKES_TURNS * ta;
 }
 
-// The runners-up that may relieve the best channel, which sounds
-// `best_sounds` (see RELIEF_FLOOR), marked by the channels' index; none
-// marked for none.
+// The runners-up that may relieve the best channel (see RELIEF_FLOOR),
+// marked by the channels' index; none marked for none.
 std::vector<char> relief_lines(const std::vector<TuneChannel> &channels, size_t best,
-                               const std::vector<std::pair<double, double>> &best_sounds,
-                               const std::vector<Note> &notes, const Window &window) {
+                               Sounds &sounds) {
   const size_t k = channels.size();
   std::vector<size_t> order;
   for (size_t i = 0; i < k; i++)
@@ -761,13 +785,12 @@ std::vector<char> relief_lines(const std::vector<TuneChannel> &channels, size_t 
   });
   // The longest run of the most likely that all take turns, ending where
   // the next is clearly less likely.
-  std::vector<std::vector<std::pair<double, double>>> spans{best_sounds};
   size_t group = 0;
   for (size_t m = 0; m < order.size() && channels[order[m]].logit >= RELIEF_FLOOR; m++) {
-    spans.push_back(sounding(notes, channels[order[m]].channel, window));
-    bool turns = take_turns(spans[0], spans.back());
-    for (size_t j = 1; j < spans.size() - 1 && turns; j++)
-      turns = take_turns(spans[j], spans.back()) && take_turns(spans.back(), spans[j]);
+    const auto &line = sounds.of(order[m]);
+    bool turns = take_turns(sounds.of(best), line);
+    for (size_t j = 0; j < m && turns; j++)
+      turns = take_turns(sounds.of(order[j]), line) && take_turns(line, sounds.of(order[j]));
     if (!turns)
       break;
     if (m + 1 == order.size() ||
@@ -912,18 +935,18 @@ double time_in(const std::vector<std::pair<double, double>> &spans, double a, do
 // (see GAP_FILLED), or channels.size() for none: one that may carry it
 // in the segment there, plays through most of the silence and mostly
 // where the path is silent; the one that plays longest there.
-size_t relay_line(const std::vector<TuneChannel> &channels, const std::vector<Note> &notes,
-                  const Window &window, const double *emit, int before, int after,
-                  const std::vector<std::pair<double, double>> &path, double a, double b) {
+size_t relay_line(const std::vector<TuneChannel> &channels, Sounds &sounds, const double *emit,
+                  int before, int after, const std::vector<std::pair<double, double>> &path,
+                  double a, double b) {
   return filling_line(channels.size(), a, b, [&](size_t i) {
     const int c = channels[i].channel;
     if (c == before || c == after || channels[i].copy_of != 0 || channels[i].logit < WHOLE ||
         emit[i] <= NONE)
       return -1.0;
-    const double there = sounding_time(sounding(notes, c, Window{a, b}));
+    const auto &own = sounds.of(i);
+    const double there = time_in(own, a, b);
     if (there < FILLED * (b - a))
       return there;
-    const auto own = sounding(notes, c, window);
     const double time = sounding_time(own);
     return time - overlap_time(own, path) >= RELAY_ALONE * time ? there : -1.0;
   });
@@ -948,7 +971,7 @@ bool pass_through(std::vector<TuneRun> &out, const std::vector<TuneChannel> &cha
 // there.
 std::vector<TuneRun> fill_handovers(const std::vector<TuneChannel> &channels,
                                     const std::vector<Note> &notes, const Window &window,
-                                    const std::vector<double> &emit, double from,
+                                    Sounds &sounds, const std::vector<double> &emit, double from,
                                     const std::vector<TuneRun> &runs) {
   const size_t k = channels.size();
   const auto path = path_sounding(notes, runs, window);
@@ -959,8 +982,8 @@ std::vector<TuneRun> fill_handovers(const std::vector<TuneChannel> &channels,
     const size_t seg = (size_t)std::max(0.0, ((a + b) / 2.0 - from) / SEGMENT);
     size_t take = k;
     if (b - a >= GAP_FILLED && (seg + 1) * k <= emit.size())
-      take = relay_line(channels, notes, window, &emit[seg * k], runs[r - 1].channel,
-                        runs[r].channel, path, a, b);
+      take = relay_line(channels, sounds, &emit[seg * k], runs[r - 1].channel, runs[r].channel,
+                        path, a, b);
     if (!pass_through(out, channels, notes, take, a, b, runs[r].channel,
                       std::max(runs[r].from, b)))
       out.push_back(runs[r]);
@@ -973,28 +996,19 @@ std::vector<TuneRun> fill_handovers(const std::vector<TuneChannel> &channels,
 // of the rest, pass through that line: a phrase it answers with may fall
 // inside one or two segments, where the path stays.
 std::vector<TuneRun> fill_rests(const std::vector<TuneChannel> &channels,
-                                const std::vector<Note> &notes, const Window &window,
+                                const std::vector<Note> &notes, double end, Sounds &sounds,
                                 const std::vector<char> &turns,
                                 const std::vector<TuneRun> &runs) {
   const size_t k = channels.size();
-  std::vector<size_t> of(runs.size());  // each run's channel's index
-  std::vector<char> need(turns);
-  for (size_t r = 0; r < runs.size(); r++) {
-    while (of[r] + 1 < k && channels[of[r]].channel != runs[r].channel)
-      of[r]++;  // the path's channels are among them
-    need[of[r]] = 1;
-  }
-  std::vector<std::vector<std::pair<double, double>>> spans(k);
-  for (size_t i = 0; i < k; i++)
-    if (need[i])
-      spans[i] = sounding(notes, channels[i].channel, window);
   std::vector<TuneRun> out;
   for (size_t r = 0; r < runs.size(); r++) {
     out.push_back(runs[r]);
-    const size_t c = of[r];
-    const double from = runs[r].from, to = r + 1 < runs.size() ? runs[r + 1].from : window.to;
+    size_t c = 0;
+    while (c + 1 < k && channels[c].channel != runs[r].channel)
+      c++;  // the path's channels are among them
+    const double from = runs[r].from, to = r + 1 < runs.size() ? runs[r + 1].from : end;
     // The rests between the channel's sounds that start and end in its run.
-    const auto &own = spans[c];
+    const auto &own = sounds.of(c);
     auto s = std::upper_bound(own.begin(), own.end(), from,
                               [](double at, const std::pair<double, double> &x) {
                                 return at < x.second;
@@ -1004,7 +1018,7 @@ std::vector<TuneRun> fill_rests(const std::vector<TuneChannel> &channels,
       if (b - a < GAP_FILLED)
         continue;
       const size_t take = filling_line(k, a, b, [&](size_t i) {
-        return turns[i] && i != c ? time_in(spans[i], a, b) : -1.0;
+        return turns[i] && i != c ? time_in(sounds.of(i), a, b) : -1.0;
       });
       pass_through(out, channels, notes, take, a, b, runs[r].channel, b);
     }
@@ -1033,8 +1047,8 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
   bool others = false;  // another channel that may carry the tune
   for (size_t i = 0; i < k; i++)
     others = others || (i != best && channels[i].copy_of == 0 && channels[i].logit >= WHOLE);
-  const auto best_sounds = sounding(notes, pick, window);
-  const std::vector<char> relief = relief_lines(channels, best, best_sounds, notes, window);
+  Sounds sounds(channels, notes, window);
+  const std::vector<char> relief = relief_lines(channels, best, sounds);
   const bool relieved = std::find(relief.begin(), relief.end(), 1) != relief.end();
   if (!(others || relieved) || !(to - from > SEGMENT))
     return runs;
@@ -1048,7 +1062,7 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
   turns[best] = 1;
   for (size_t i = 0; i < k; i++)
     if (!turns[i] && channels[i].copy_of == 0 && channels[i].logit >= WHOLE &&
-        take_turns(best_sounds, sounding(notes, channels[i].channel, window)))
+        take_turns(sounds.of(best), sounds.of(i)))
       turns[i] = 1;
   // The path of most log-odds less the switches: staying wins a tie, then
   // the best channel of the whole, then the lower channel.
@@ -1125,8 +1139,8 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
     kept.push_back(runs[r]);
   }
   if (kept.size() > 1)
-    kept = fill_handovers(channels, notes, window, emit, from, kept);
-  return fill_rests(channels, notes, window, turns, kept);
+    kept = fill_handovers(channels, notes, window, sounds, emit, from, kept);
+  return fill_rests(channels, notes, window.to, sounds, turns, kept);
 }
 
 std::vector<Note> run_notes(const std::vector<Note> &notes, const std::vector<TuneRun> &runs,
