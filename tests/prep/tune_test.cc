@@ -104,6 +104,14 @@ int pick(const std::vector<Track> &tracks) {
   return l.runs.size() == 1 ? l.runs[0].channel : 0;
 }
 
+// The channels auto takes, run after run.
+std::vector<int> path_of(const prep::Listed &l) {
+  std::vector<int> order;
+  for (const prep::TuneRun &r : l.runs)
+    order.push_back(r.channel);
+  return order;
+}
+
 const prep::ChannelInfo &row(const prep::Listed &l, int channel) {
   for (const prep::ChannelInfo &c : l.channels)
     if (c.channel == channel)
@@ -562,10 +570,7 @@ std::vector<Track> relay() {
 
 TEST(TuneFollow, ARelayOfThreeLinesIsFollowedThroughTheMiddleOne) {
   prep::Listed l = listed(relay());
-  std::vector<int> order;
-  for (const prep::TuneRun &r : l.runs)
-    order.push_back(r.channel);
-  ASSERT_EQ(order, (std::vector<int>{2, 4, 3})) << l.table;
+  ASSERT_EQ(path_of(l), (std::vector<int>{2, 4, 3})) << l.table;
   // Each from its first note.
   EXPECT_DOUBLE_EQ(l.runs[1].from, 16.0);
   EXPECT_DOUBLE_EQ(l.runs[2].from, 23.0);
@@ -749,10 +754,10 @@ TEST(TuneFollow, ALineThatPlaysOnUnderTheTuneDoesNotTakeItsRests) {
 
 // The tune's six phrases shared out among lines over chords throughout:
 // `owner[i]` is the index in `programs` of the line that plays phrase i,
-// on channel 2 + that index, each line in its own register.
-std::vector<Track> shared_out(const std::vector<int> &programs, const std::vector<size_t> &owner) {
+// on channel 2 + that index, each line in its own register (`transpose`).
+std::vector<Track> shared_out(const std::vector<int> &programs, const std::vector<size_t> &owner,
+                              const std::vector<int> &transpose = {12, -8, 3}) {
   const std::vector<Step> all = tune_steps();
-  const int transpose[] = {12, -8, 3};
   std::vector<Track> tracks{chords_track(1, length(all))};
   for (size_t line = 0; line < programs.size(); line++) {
     std::vector<bool> play;
@@ -770,13 +775,11 @@ std::vector<Track> shared_out(const std::vector<int> &programs, const std::vecto
 void expect_shared_out(const std::vector<int> &programs, const std::vector<size_t> &owner) {
   const std::vector<Track> tracks = shared_out(programs, owner);
   prep::Listed l = listed(tracks);
-  std::vector<int> order, want;
-  for (const prep::TuneRun &r : l.runs)
-    order.push_back(r.channel);
+  std::vector<int> want;
   for (size_t o : owner)
     if (want.empty() || want.back() != 2 + (int)o)
       want.push_back(2 + (int)o);
-  EXPECT_EQ(order, want) << l.table;
+  EXPECT_EQ(path_of(l), want) << l.table;
 
   prep::LineView view;
   prep::Prepared p = prep::prepare(prep::load(song(tracks)), prep::Settings(), &view);
@@ -813,18 +816,14 @@ TEST(TuneFollow, ThreeLinesThatTakeTheTuneInTurnAreAllTaken) {
 // move a third under the first, a line that scores higher than the
 // woodwind and plays on under the tune.
 std::vector<Track> woodwind_phrase(int program, int transpose, bool harmony) {
-  const std::vector<Step> all = tune_steps();
-  const std::vector<bool> violins{true, true, false, true, true, true};
-  std::vector<bool> wood;
-  for (bool v : violins)
-    wood.push_back(!v);
-  std::vector<Track> tracks{chords_track(1, length(all)),
-                            line_track("", 2, 40, phrases(all, violins, transpose)),
-                            line_track("", 3, program, phrases(all, wood, transpose))};
+  const std::vector<size_t> owner{0, 0, 1, 0, 0, 0};
+  std::vector<Track> tracks = shared_out({40, program}, owner, {transpose, transpose});
   if (harmony) {
+    const std::vector<Step> all = tune_steps();
     std::vector<Step> under;
     for (size_t i = 0; i < all.size(); i++)
-      under.push_back({violins[i / 16] && all[i].key != 0 ? third_under(all[i].key + transpose) : 0,
+      under.push_back({owner[i / 16] == 0 && all[i].key != 0 ? third_under(all[i].key + transpose)
+                                                             : 0,
                        all[i].ticks});
     tracks.push_back(line_track("", 4, 40, under));
   }
@@ -839,10 +838,8 @@ TEST(TuneFollow, AWoodwindsPhraseInsideTheViolinsLineIsFollowed) {
       for (bool harmony : {false, true}) {
         const std::vector<Track> tracks = woodwind_phrase(program, transpose, harmony);
         prep::Listed l = listed(tracks);
-        std::vector<int> order;
-        for (const prep::TuneRun &r : l.runs)
-          order.push_back(r.channel);
-        ASSERT_EQ(order, (std::vector<int>{2, 3, 2})) << program << transpose << harmony << l.table;
+        ASSERT_EQ(path_of(l), (std::vector<int>{2, 3, 2}))
+            << program << transpose << harmony << l.table;
         EXPECT_DOUBLE_EQ(l.runs[1].from, 16.0);
         prep::Prepared p = prep::prepare(song(tracks), prep::Settings());
         ASSERT_TRUE(p.ok) << p.error;
