@@ -661,9 +661,10 @@ const double SWITCH = 5.0, SWITCH_SILENT = 2.5;
 // of them RELIEF_LEAD above every other) may also carry the tune where the
 // best is silent with log-odds RELIEF_HELD or more, when each takes turns
 // with the best and with the others: it sounds alone for FILLS_RESTS of
-// its time or more, and the other alone for TAKES_TURNS of its own. An
-// accompaniment plays on under the tune; a line that answers it does not,
-// nor do lines that hand the tune on from one to the next.
+// its time or more, and the other alone for TAKES_TURNS of its own (or
+// as large a share of their notes starts alone). An accompaniment plays
+// on under the tune; a line that answers it does not, nor do lines that
+// hand the tune on from one to the next.
 const double RELIEF_FLOOR = -1.0, RELIEF_LEAD = 1.0, RELIEF_HELD = -1.0, FILLS_RESTS = 0.3,
              TAKES_TURNS = 0.4;
 // A handover that leaves the tune silent for GAP_FILLED seconds or more,
@@ -753,6 +754,23 @@ public:
     return spans_[i];
   }
 
+  // The share of channels[i]'s notes starting in the window that start
+  // where channels[j] is silent; 0 for none.
+  double struck_alone(size_t i, size_t j) {
+    const auto &other = of(j);
+    const Span span = channel_notes(notes_, channels_[i].channel);
+    size_t struck = 0, alone = 0, k = 0;
+    for (const Note *n = span.first; n != span.last; n++) {
+      if (n->start < window_.from || n->start >= window_.to)
+        continue;
+      struck++;
+      while (k < other.size() && other[k].second <= n->start)
+        k++;
+      alone += k == other.size() || n->start < other[k].first;
+    }
+    return struck > 0 ? (double)alone / (double)struck : 0.0;
+  }
+
 private:
   const std::vector<TuneChannel> &channels_;
   const std::vector<Note> &notes_;
@@ -761,14 +779,19 @@ private:
   std::vector<char> measured_;
 };
 
-// Whether a relief, sounding `b`, takes turns with a line sounding `a`
-// (see RELIEF_FLOOR): the relief sounds alone for FILLS_RESTS of its time
-// or more, and the other alone for TAKES_TURNS of its own.
-bool take_turns(const std::vector<std::pair<double, double>> &a,
-                const std::vector<std::pair<double, double>> &b) {
-  const double both = overlap_time(a, b);
-  const double ta = sounding_time(a), tb = sounding_time(b);
-  return tb > 0.0 && tb - both >= FILLS_RESTS * tb && ta - both >= TAKES_TURNS * ta;
+// Whether channels[b], a relief, takes turns with channels[a] (see
+// RELIEF_FLOOR): the relief sounds alone for FILLS_RESTS of its time or
+// more, and the other alone for TAKES_TURNS of its own; or as large a
+// share of their notes starts alone. A line of short notes (struck or
+// plucked) that answers a sustained one sounds in little of its time, and
+// a few notes it holds under the other fill most of it.
+bool take_turns(Sounds &sounds, size_t a, size_t b) {
+  const auto &sa = sounds.of(a), &sb = sounds.of(b);
+  const double both = overlap_time(sa, sb);
+  const double ta = sounding_time(sa), tb = sounding_time(sb);
+  return tb > 0.0 &&
+         (tb - both >= FILLS_RESTS * tb || sounds.struck_alone(b, a) >= FILLS_RESTS) &&
+         (ta - both >= TAKES_TURNS * ta || sounds.struck_alone(a, b) >= TAKES_TURNS);
 }
 
 // The runners-up that may relieve the best channel (see RELIEF_FLOOR),
@@ -787,10 +810,9 @@ std::vector<char> relief_lines(const std::vector<TuneChannel> &channels, size_t 
   // the next is clearly less likely.
   size_t group = 0;
   for (size_t m = 0; m < order.size() && channels[order[m]].logit >= RELIEF_FLOOR; m++) {
-    const auto &line = sounds.of(order[m]);
-    bool turns = take_turns(sounds.of(best), line);
+    bool turns = take_turns(sounds, best, order[m]);
     for (size_t j = 0; j < m && turns; j++)
-      turns = take_turns(sounds.of(order[j]), line) && take_turns(line, sounds.of(order[j]));
+      turns = take_turns(sounds, order[j], order[m]) && take_turns(sounds, order[m], order[j]);
     if (!turns)
       break;
     if (m + 1 == order.size() ||
@@ -1062,7 +1084,7 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
   turns[best] = 1;
   for (size_t i = 0; i < k; i++)
     if (!turns[i] && channels[i].copy_of == 0 && channels[i].logit >= WHOLE &&
-        take_turns(sounds.of(best), sounds.of(i)))
+        take_turns(sounds, best, i))
       turns[i] = 1;
   // The path of most log-odds less the switches: staying wins a tie, then
   // the best channel of the whole, then the lower channel.

@@ -25,11 +25,11 @@
 // channel of the whole is silent, or clearly accompaniment while another
 // is clearly the tune, the melody is taken from that other channel there;
 // where it is silent, also from the next best lines when they take turns
-// with it and with each other (each sounds alone for much of its time),
-// and a line that has fallen silent hands over to them more readily. A
-// handover that leaves the tune silent passes through a third line that
-// plays there (a relay); a rest of the line, through a line that takes
-// turns with the best and plays there.
+// with it and with each other (each sounds alone for much of its time,
+// or starts many of its notes alone), and a line that has fallen silent
+// hands over to them more readily. A handover that leaves the tune silent
+// passes through a third line that plays there (a relay); a rest of the
+// line, through a line that takes turns with the best and plays there.
 #ifndef MIDIBAS_PREP_TUNE_H
 #define MIDIBAS_PREP_TUNE_H
 

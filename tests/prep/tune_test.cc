@@ -847,4 +847,49 @@ TEST(TuneFollow, AWoodwindsPhraseInsideTheViolinsLineIsFollowed) {
       }
 }
 
+// `steps` struck short: each note sounds for an eighth of its length.
+std::vector<Step> struck(const std::vector<Step> &steps) {
+  std::vector<Step> out;
+  for (const Step &s : steps) {
+    out.push_back({s.key, s.key == 0 ? s.ticks : s.ticks / 8});
+    if (s.key != 0)
+      out.push_back({0, s.ticks - s.ticks / 8});
+  }
+  return out;
+}
+
+// The strings play the tune's first two phrases and its last two, over
+// chords; a line of short notes (`program`) answers with the middle two,
+// lower, alone, then holds chords under the strings' last two.
+std::vector<Track> answered_by_short_notes(int program) {
+  const std::vector<Step> all = tune_steps();
+  const std::vector<Step> answer = phrases(all, {false, false, true, true, false, false}, -4);
+  const uint32_t before = length({all.begin(), all.begin() + 64});
+  const uint32_t held = length({all.begin() + 64, all.end()}) / 8;
+  std::vector<Step> chords{{0, before}};
+  for (int key : {55, 60, 62, 55, 55, 60, 62, 55})
+    chords.push_back({key, held});
+  return {chords_track(1, length(all)),
+          line_track("", 2, 48, phrases(all, {true, true, false, false, true, true}, 12)),
+          line_track("", 3, program, struck({answer.begin(), answer.begin() + 64})),
+          line_track("", 3, -1, chords, true)};
+}
+
+TEST(TuneFollow, ALineOfShortNotesThatAnswersTheTuneIsTaken) {
+  // An orchestra hit, pizzicato strings, a xylophone, a marimba. The line
+  // scores under 50, and sounds alone for a small share of its time,
+  // most of which it spends holding chords under the strings; but most of
+  // its notes start where the strings rest.
+  for (int program : {55, 45, 13, 12}) {
+    const std::vector<Track> tracks = answered_by_short_notes(program);
+    prep::Listed l = listed(tracks);
+    EXPECT_LT(row(l, 3).tune, 50) << l.table;
+    ASSERT_EQ(path_of(l), (std::vector<int>{2, 3, 2})) << program << l.table;
+    EXPECT_DOUBLE_EQ(l.runs[1].from, 16.0);
+    prep::Prepared p = prep::prepare(song(tracks), prep::Settings());
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.channels, (std::vector<int>{2, 3}));
+  }
+}
+
 }  // namespace
