@@ -477,39 +477,37 @@ void keep_under_leads(std::vector<TuneChannel> &channels) {
 // the tune.
 const double HARMONISED = 0.6;
 
-struct Together {
-  double with = 0.0;   // share of b's notes that start with a note of a
-  double under = 0.0;  // ... with one a third or a sixth above
-};
-
-Together together(const std::vector<LineNote> &a, const std::vector<LineNote> &b) {
-  Together t;
-  if (b.empty())
-    return t;
-  size_t with = 0, under = 0, from = 0;
-  for (const LineNote &n : b) {
+// Whether HARMONISED or more of b's notes start with a note of a (with
+// `third`, with one a third or a sixth above, or that and octaves). It
+// stops as soon as the share is reached, or out of reach.
+bool start_with(const std::vector<LineNote> &a, const std::vector<LineNote> &b, bool third) {
+  const double size = (double)b.size();
+  size_t need = (size_t)ceil(HARMONISED * size);
+  while (need > 0 && (double)(need - 1) / size >= HARMONISED)
+    need--;
+  while ((double)need / size < HARMONISED)
+    need++;
+  size_t got = 0, from = 0;
+  for (size_t i = 0; i < b.size() && got < need && got + (b.size() - i) >= need; i++) {
+    const LineNote &n = b[i];
     while (from < a.size() && a[from].start < n.start - LAG_BIN)
       from++;
-    bool at = false, third = false;
-    for (size_t j = from; j < a.size() && a[j].start <= n.start + LAG_BIN; j++) {
+    bool hit = false;
+    for (size_t j = from; j < a.size() && a[j].start <= n.start + LAG_BIN && !hit; j++) {
       const int up = a[j].key - n.key;
-      at = true;
-      third = third || (up > 0 && (up % 12 == 3 || up % 12 == 4 || up % 12 == 8 || up % 12 == 9));
+      hit = !third || (up > 0 && (up % 12 == 3 || up % 12 == 4 || up % 12 == 8 || up % 12 == 9));
     }
-    with += at;
-    under += third;
+    got += hit;
   }
-  t.with = (double)with / (double)b.size();
-  t.under = (double)under / (double)b.size();
-  return t;
+  return b.size() > 0 && got >= need;
 }
 
 void keep_harmonies_under(std::vector<TuneChannel> &channels) {
   for (TuneChannel &b : channels)
     for (const TuneChannel &a : channels)
       if (&a != &b && b.music > a.music - 0.01 && b.line.size() >= OSTINATO_NOTES &&
-          a.features[F_SINGLE] >= LEAD_SINGLE && together(a.line, b.line).under >= HARMONISED &&
-          together(b.line, a.line).with >= HARMONISED)
+          a.features[F_SINGLE] >= LEAD_SINGLE && start_with(a.line, b.line, true) &&
+          start_with(b.line, a.line, false))
         b.music = a.music - 0.01;
 }
 
