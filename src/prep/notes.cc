@@ -13,52 +13,62 @@ bool before(const Note &a, const Note &b) {
   return a.key > b.key;
 }
 
-// Groups the notes by channel, keeping their order, then orders each
-// channel by tick and key (one track per channel is the common case, and
-// then nothing needs sorting).
-std::vector<Note> order_notes(std::vector<Note> notes) {
-  size_t start[17] = {};
-  for (const Note &n : notes)
-    start[n.channel + 1]++;
-  for (int c = 0; c < 16; c++)
-    start[c + 1] += start[c];
-  std::vector<Note> out(notes.size());
-  size_t fill[16];
-  for (int c = 0; c < 16; c++)
-    fill[c] = start[c];
-  for (const Note &n : notes)
-    out[fill[n.channel]++] = n;
-  for (int c = 0; c < 16; c++) {
-    auto first = out.begin() + (long)start[c], last = out.begin() + (long)start[c + 1];
-    if (!std::is_sorted(first, last, before))
-      std::stable_sort(first, last, before);
+// Orders a channel's notes by tick and key, keeping the order of equals.
+// The notes of one track come in tick order, and then only the notes of
+// each tick need ordering: a chord written from its lowest note up.
+void order_channel(std::vector<Note>::iterator first, std::vector<Note>::iterator last) {
+  if (std::is_sorted(first, last, before))
+    return;
+  if (!std::is_sorted(first, last, [](const Note &a, const Note &b) { return a.tick < b.tick; })) {
+    std::stable_sort(first, last, before);
+    return;
   }
-  return out;
+  const long FEW = 16;  // a larger chord is sorted, not shifted note by note
+  for (auto a = first; a != last;) {
+    auto b = a + 1;
+    while (b != last && b->tick == a->tick)
+      b++;
+    if (b - a > FEW) {
+      std::stable_sort(a, b, before);
+    } else {
+      for (auto i = a + 1; i < b; i++)
+        for (auto j = i; j != a && before(*j, *(j - 1)); j--)
+          std::swap(*j, *(j - 1));
+    }
+    a = b;
+  }
 }
 
 // Pairs the events of the channels that `as` maps (as[c] the channel,
-// 0 to 15, that channel c's events count on; -1 to pass them over).
+// 0 to 15, that channel c's events count on; -1 to pass them over). Each
+// channel's notes go to their own part of the result, in the order they
+// come; then each part is ordered by tick and key (one track per channel
+// is the common case, and then nothing needs sorting).
 std::vector<Note> pair(const Song &song, const TempoMap &tempo, const int8_t as[16]) {
-  std::vector<Note> notes;
-  std::vector<uint64_t> end_ticks;
-  size_t ons = 0;
+  size_t start[17] = {};
   for (const ChannelEvent &e : song.events)
-    ons += e.kind == 0x90 && as[e.channel] >= 0;
-  notes.reserve(ons);
-  end_ticks.reserve(ons);
+    if (e.kind == 0x90 && as[e.channel] >= 0)
+      start[as[e.channel] + 1]++;
+  for (int c = 0; c < 16; c++)
+    start[c + 1] += start[c];
+  std::vector<Note> notes(start[16]);
+  std::vector<uint64_t> end_ticks(start[16]);
+  size_t fill[16];
+  for (int c = 0; c < 16; c++)
+    fill[c] = start[c];
 
   // open[channel][key]: the index of the sounding note, or -1.
   std::vector<long> open(16 * 128, -1);
   // struck[channel][key]: the sounding note there replaced another at its
   // start.
-  std::vector<bool> struck(16 * 128, false);
+  std::vector<uint8_t> struck(16 * 128, 0);
   auto close_track = [&](uint16_t track) {
     for (long &o : open) {
       if (o >= 0)
         end_ticks[(size_t)o] = song.track_ends[track];
       o = -1;
     }
-    struck.assign(struck.size(), false);
+    struck.assign(struck.size(), 0);
   };
   uint16_t track = 0;
   for (const ChannelEvent &e : song.events) {
@@ -74,19 +84,19 @@ std::vector<Note> pair(const Song &song, const TempoMap &tempo, const int8_t as[
     if (e.kind == 0x80 && o >= 0 && struck[slot] && notes[(size_t)o].tick == e.tick) {
       // The release of the note this one replaced, written after the new
       // note at the same tick: the new note goes on sounding.
-      struck[slot] = false;
+      struck[slot] = 0;
       continue;
     }
-    struck[slot] = false;
+    struck[slot] = 0;
     if (o >= 0) {
       end_ticks[(size_t)o] = e.tick;
       o = -1;
       struck[slot] = e.kind == 0x90;
     }
     if (e.kind == 0x90) {
-      o = (long)notes.size();
-      notes.push_back({e.tick, 0.0, 0.0, e.track, channel, e.data1, e.data2});
-      end_ticks.push_back(e.tick);
+      o = (long)fill[channel]++;
+      notes[(size_t)o] = {e.tick, 0.0, 0.0, e.track, channel, e.data1, e.data2};
+      end_ticks[(size_t)o] = e.tick;
     }
   }
   if (!song.events.empty())
@@ -99,7 +109,9 @@ std::vector<Note> pair(const Song &song, const TempoMap &tempo, const int8_t as[
     notes[i].start = tempo.seconds(notes[i].tick, &hint_start);
     notes[i].end = tempo.seconds(end_ticks[i], &hint_end);
   }
-  return order_notes(std::move(notes));
+  for (int c = 0; c < 16; c++)
+    order_channel(notes.begin() + (long)start[c], notes.begin() + (long)start[c + 1]);
+  return notes;
 }
 
 }  // namespace

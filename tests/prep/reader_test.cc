@@ -141,6 +141,30 @@ TEST(Reader, AReleaseWrittenAfterTheRepeatedNoteAtItsTickIsTheOldNotes) {
   EXPECT_EQ(show(r.notes), (std::vector<std::string>{"1:60@0-250", "1:60@250-500", "1:60@500-750"}));
 }
 
+TEST(Reader, NotesAreOrderedByChannelThenTickThenKeyFromTheHighest) {
+  // Channel 2: a triad and a cluster of 20 keys, each written from its
+  // lowest note up. Channel 1 on two tracks: the second's notes fall
+  // between the first's, and both strike key 62 at 500 ms, for different
+  // lengths (the first track's first).
+  Track a, b, c;
+  a.on(0, 2, 48).on(0, 2, 52).on(0, 2, 55).off(480, 2, 48).off(0, 2, 52).off(0, 2, 55);
+  for (int k = 60; k < 80; k++)
+    a.on(0, 2, k);
+  a.off(480, 2, 60);
+  for (int k = 61; k < 80; k++)
+    a.off(0, 2, k);
+  b.on(0, 1, 60).off(480, 1, 60).on(0, 1, 62).off(480, 1, 62);
+  c.on(240, 1, 70).on(0, 1, 72).off(240, 1, 70).off(0, 1, 72).on(0, 1, 62).off(240, 1, 62);
+  Read r = read(smfb::file(1, 480, {a.end(), b.end(), c.end()}));
+  ASSERT_TRUE(r.r.ok) << r.r.error;
+  std::vector<std::string> want = {"1:60@0-500",    "1:72@250-500", "1:70@250-500",
+                                   "1:62@500-1000", "1:62@500-750", "2:55@0-500",
+                                   "2:52@0-500",    "2:48@0-500"};
+  for (int k = 79; k >= 60; k--)
+    want.push_back("2:" + std::to_string(k) + "@500-1000");
+  EXPECT_EQ(show(r.notes), want);
+}
+
 struct DamageCase {
   const char *what;
   std::string track_bytes;  // after a first note at tick 0
