@@ -939,12 +939,18 @@ size_t filling_line(size_t k, double a, double b, There there) {
   return take;
 }
 
+// The first of intervals in order, merged, that ends after `t`.
+std::vector<std::pair<double, double>>::const_iterator
+ending_after(const std::vector<std::pair<double, double>> &spans, double t) {
+  return std::upper_bound(spans.begin(), spans.end(), t,
+                          [](double at, const std::pair<double, double> &x) {
+                            return at < x.second;
+                          });
+}
+
 // How long intervals in order, merged, sound in [a, b).
 double time_in(const std::vector<std::pair<double, double>> &spans, double a, double b) {
-  auto s = std::upper_bound(spans.begin(), spans.end(), a,
-                            [](double at, const std::pair<double, double> &x) {
-                              return at < x.second;
-                            });
+  auto s = ending_after(spans, a);
   double t = 0.0;
   for (; s != spans.end() && s->first < b; ++s)
     t += std::min(s->second, b) - std::max(s->first, a);
@@ -1029,11 +1035,7 @@ std::vector<TuneRun> fill_rests(const std::vector<TuneChannel> &channels,
     const double from = runs[r].from, to = r + 1 < runs.size() ? runs[r + 1].from : end;
     // The rests between the channel's sounds that start and end in its run.
     const auto &own = sounds.of(c);
-    auto s = std::upper_bound(own.begin(), own.end(), from,
-                              [](double at, const std::pair<double, double> &x) {
-                                return at < x.second;
-                              });
-    for (; s != own.end() && s + 1 != own.end() && (s + 1)->first < to; ++s) {
+    for (auto s = ending_after(own, from); s != own.end() && s + 1 != own.end() && (s + 1)->first < to; ++s) {
       const double a = std::max(s->second, from), b = (s + 1)->first;
       if (b - a < GAP_FILLED)
         continue;
