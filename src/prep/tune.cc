@@ -639,6 +639,10 @@ namespace {
 // segment's log-odds count up to CLIP either way, and a channel silent in
 // it counts -CLIP.
 const double SEGMENT = 5.0, CLIP = 8.0;
+// A piece longer than LONGEST seconds (a day) is not followed: its
+// segments would take memory in proportion to its length whatever its
+// notes, and a damaged file of a few notes may span years.
+const double LONGEST = 86400.0;
 // Another channel than the best of the whole may carry the tune in a
 // segment where that one sounds in less than SILENT of it, when the other
 // is likely the tune there (log-odds HELD or more, a chance of 73%); or
@@ -1065,6 +1069,8 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
     if (channels[i].channel == pick)
       best = i;
   }
+  if (!(to - from > SEGMENT) || to - from > LONGEST)
+    return runs;
   const size_t k = channels.size();
   bool others = false;  // another channel that may carry the tune
   for (size_t i = 0; i < k; i++)
@@ -1072,7 +1078,7 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
   Sounds sounds(channels, notes, window);
   const std::vector<char> relief = relief_lines(channels, best, sounds);
   const bool relieved = std::find(relief.begin(), relief.end(), 1) != relief.end();
-  if (!(others || relieved) || !(to - from > SEGMENT))
+  if (!(others || relieved))
     return runs;
   const size_t segments = (size_t)ceil((to - from) / SEGMENT);
   std::vector<char> rests;

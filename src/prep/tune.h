@@ -110,7 +110,8 @@ struct TuneRun {
 // in time order, from the scored channels (tune_channels' or the
 // survey's) and the notes they were measured on. One run of the best
 // channel, from the window's start, where that channel is the tune
-// throughout; none when there are no channels.
+// throughout or the piece lasts more than a day; none when there are no
+// channels.
 std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
                                  const std::vector<Note> &notes, const Window &window);
 

@@ -479,6 +479,27 @@ TEST(TuneFollow, AHandoverIsFollowedFromChannelToChannel) {
             "channels 2,3 (Flute, Alto Sax; auto: 2 from 0:00, 3 from 0:46)") << said;
 }
 
+TEST(TuneFollow, APieceLongerThanADayIsNotFollowed) {
+  // The handover, and one note struck a day and 10 s after the start, as a
+  // damaged file's stray note may be: the piece is not followed, for its
+  // segments would take memory in proportion to its length.
+  const uint32_t day = (86400 + 10) * 2 * Q;  // 120 beats a minute
+  std::vector<Track> tracks = handover();
+  Track late;
+  tracks.push_back(late.on(day, 1, 48).off(Q, 1, 48).end());
+  prep::Listed l = listed(tracks);
+  // The channel of the higher score alone.
+  ASSERT_EQ(l.runs.size(), 1u) << l.table;
+  EXPECT_EQ(l.runs[0].channel, row(l, 2).logit > row(l, 3).logit ? 2 : 3);
+  EXPECT_EQ(l.table.find("auto:"), std::string::npos) << l.table;
+  // Within a day, the same piece is followed.
+  prep::Settings first_hour;
+  first_hour.window.to = 3600.0;
+  prep::Listed part = prep::list_channels(song(tracks), first_hour);
+  ASSERT_TRUE(part.ok) << part.error;
+  EXPECT_EQ(path_of(part), (std::vector<int>{2, 3})) << part.table;
+}
+
 // A flute plays the tune once and rounds it off with 6 s of broken
 // chords; 1 s later a sax plays the tune, over chords throughout. The
 // figure scores as no tune, yet the flute's notes up to the sax's first
