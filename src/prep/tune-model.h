@@ -1,4 +1,4 @@
-// The tune score's model: written by tools/tune_fit.py from 100 real
+// The tune score's model: written by tools/tune_fit.py from 103 real
 // files (docs/tune-model.md); do not edit by hand.
 #ifndef MIDIBAS_PREP_TUNE_MODEL_H
 #define MIDIBAS_PREP_TUNE_MODEL_H
@@ -9,10 +9,10 @@ namespace prep {
 namespace tune_model {
 
 // Each measure is standardised, (x - MEAN) / SCALE, and weighed.
-const double MEAN[TUNE_FEATURES] = {0.760366, 0.157703, 0.511061, 4.04858e-09, 0.5, 0.287379, 0.252186, 0.296474, 0.499556, 0.602821, 0.80533, 4.8583e-08, -2.02429e-09, -1.65914, 0.188259, 0.133603, 0.11336, 0.212551, 0.0101215};
-const double SCALE[TUNE_FEATURES] = {0.332697, 0.286006, 0.302419, 1.09694, 0.359493, 0.242724, 0.240873, 0.302747, 0.287806, 0.234527, 0.213354, 0.358613, 1.02714, 1.81615, 0.390919, 0.340226, 0.317033, 0.409112, 0.100095};
-const double WEIGHT[TUNE_FEATURES] = {0.31737, -0.105366, 0.124485, 0.686623, 0.817738, 0.463396, -0.417081, 0.0413389, -0.676378, -0.310134, 0.110726, 0.730677, 0.107489, 0.597762, 0.0787378, -0.700803, -0.239575, -0.220874, -0.750881};
-const double BIAS = -1.7647;
+const double MEAN[TUNE_FEATURES] = {0.763344, 0.156983, 0.514101, -8.74191e-19, 0.5, 0.286139, 0.252735, 0.298475, 0.500494, 0.604278, 0.807667, 4.72441e-08, 2.0762e-18, -1.65098, 0.188976, 0.133858, 0.116142, 0.216535, 0.00984252};
+const double SCALE[TUNE_FEATURES] = {0.332038, 0.286117, 0.302517, 1.09879, 0.359624, 0.242735, 0.241638, 0.303851, 0.285903, 0.233505, 0.213106, 0.357399, 1.02261, 1.80551, 0.39149, 0.3405, 0.320395, 0.411883, 0.09872};
+const double WEIGHT[TUNE_FEATURES] = {0.302379, -0.0979934, 0.0984156, 0.652948, 0.83132, 0.457201, -0.427884, 0.024751, -0.673238, -0.325516, 0.107642, 0.723461, 0.100547, 0.587125, 0.0836111, -0.676619, -0.245941, -0.207958, -0.740447};
+const double BIAS = -1.77382;
 
 // The words, in log-odds; they count for a channel only when at
 // least WORDS_NEED_SINGLE of its onsets are single notes and its
