@@ -481,6 +481,8 @@ const double HARMONISED = 0.6;
 // `third`, with one a third or a sixth above, or that and octaves). It
 // stops as soon as the share is reached, or out of reach.
 bool start_with(const std::vector<LineNote> &a, const std::vector<LineNote> &b, bool third) {
+  // The fewest notes whose share, need / size, reaches HARMONISED: ceil
+  // gives it up to the rounding of the product, which the loops settle.
   const double size = (double)b.size();
   size_t need = (size_t)ceil(HARMONISED * size);
   while (need > 0 && (double)(need - 1) / size >= HARMONISED)
@@ -1039,7 +1041,8 @@ std::vector<TuneRun> fill_rests(const std::vector<TuneChannel> &channels,
     const double from = runs[r].from, to = r + 1 < runs.size() ? runs[r + 1].from : end;
     // The rests between the channel's sounds that start and end in its run.
     const auto &own = sounds.of(c);
-    for (auto s = ending_after(own, from); s != own.end() && s + 1 != own.end() && (s + 1)->first < to; ++s) {
+    for (auto s = ending_after(own, from);
+         s != own.end() && s + 1 != own.end() && (s + 1)->first < to; ++s) {
       const double a = std::max(s->second, from), b = (s + 1)->first;
       if (b - a < GAP_FILLED)
         continue;
