@@ -2,12 +2,14 @@
 
     python3 tools/tune_fit.py BUILD/tune-features [src/prep/tune-model.h]
     python3 tools/tune_fit.py BUILD/tune-features --held-out FOLDER
+    (either with --penalty M[,P] first: other penalties than PENALTY)
 
 Measures every channel of the labelled real files (tools/tune_data.py)
 with the program's own code (tune-features), fits an L2-regularised
-logistic regression of "marked" on the standardised measures, chooses
-the regularisation by leave-one-source-out cross-validation, reports the
-held-out pick rates, and writes the tables. See docs/tune-model.md.
+logistic regression of "marked" on the standardised measures, reports
+the held-out pick rates of each penalty (leave-one-source-out
+cross-validation), and writes the tables fitted with PENALTY. See
+docs/tune-model.md.
 
 The training files are augmented: each gains COPIES altered copies
 (transposed, faster or slower, programs exchanged within their family,
@@ -42,6 +44,16 @@ WORDS_FOR, WORDS_AGAINST, WORDS_SUNG = 1, 2, 4
 
 COPIES = 3
 SEED = 25
+
+# The L2 penalties: on the measures of the notes, and on the programs'
+# families (LEAD to EFFECTS), which a few channels of a rare program would
+# otherwise pull far from the prior. The pick rates printed for each
+# penalty are a stand-in: the choice is by what is heard, the whole chain
+# run on each source's files with models fitted without them
+# (tools/tune_loso.sh), since the follower's thresholds are in the model's
+# log-odds. See docs/tune-model.md.
+PENALTY = (3.0, 10.0)
+FAMILIES_FROM = NAMES.index("LEAD")
 
 # Families a program may be exchanged within (General MIDI numbers, from
 # 0): keyboards, mallets and organs; guitars; basses; solo strings and
@@ -139,7 +151,7 @@ def measure(tool, files):
 # rarely a bass, a pad or a comping guitar, and hardly ever a woodblock
 # or a sound effect. The fit pulls the weights from
 # here towards what the labelled files show, as far as the
-# cross-validated penalty lets it: with a few dozen files, the prior
+# penalties (PENALTY) let it: with a few dozen files, the prior
 # keeps the model from learning one source's habits.
 PRIOR = np.array([1.0, -1.0, 0.3, 0.6, 0.6, 0.5, -0.4, 0.0, -0.5, -0.3, 0.0, 0.3, 0.0, 0.3,
                   0.5, -1.0, -0.5, -0.3, -1.5])
@@ -153,8 +165,7 @@ def fit(X, y, lam, weight, iters=50):
     n, d = X.shape
     A = np.hstack([X, np.ones((n, 1))])
     w0 = np.append(PRIOR, PRIOR_BIAS)
-    P = lam * np.eye(d + 1)
-    P[d, d] = 1e-3
+    P = np.diag([lam[0]] * FAMILIES_FROM + [lam[1]] * (d - FAMILIES_FROM) + [1e-3])
 
     def loss(w):
         z = A @ w
@@ -263,9 +274,15 @@ def write_header(header, count, w, b, mean, scale):
 
 
 def main():
-    tool = sys.argv[1]
-    held = sys.argv[3] if len(sys.argv) > 3 and sys.argv[2] == "--held-out" else None
-    header = sys.argv[2] if len(sys.argv) > 2 and not held else None
+    args = sys.argv[1:]
+    lam = PENALTY
+    if len(args) > 2 and args[1] == "--penalty":
+        given = [float(v) for v in args[2].split(",")]
+        lam = (given[0], given[-1])
+        del args[1:3]
+    tool = args[0]
+    held = args[2] if len(args) > 2 and args[1] == "--held-out" else None
+    header = args[1] if len(args) > 1 and not held else None
     files = [f for f in tune_data.locate() if f["marked"]]
     with tempfile.TemporaryDirectory() as folder:
         extra = augmented(files, folder)
@@ -275,22 +292,18 @@ def main():
     sources = sorted({t["source"] for t in data})
     print("%d labelled files from %s; %d altered copies to train on"
           % (len(data), ", ".join(sources), len(copies)))
-    best = None
-    for lam in [3, 10, 30, 100, 300, 1000, 1e9]:
+    for penalty in [3, 10, 30, 100, 300, 1000, 1e9]:
         line = []
         for name, pool in (("", []), ("augmented ", copies)):
             music = words = 0
             for s in sources:
-                (w, b, mean, scale), test = held_out(data, pool, lam, s)
+                (w, b, mean, scale), test = held_out(data, pool, (penalty, penalty), s)
                 music += rate(test, w, b, mean, scale, False)[0]
                 words += rate(test, w, b, mean, scale, True)[0]
             line.append("%smusic alone %d/%d, with words %d/%d" % (name, music, len(data),
                                                                    words, len(data)))
-        print("lambda %5g: held out by source, %s; %s" % (lam, line[0], line[1]))
-        if best is None or music + words > best[1] or (music + words == best[1] and lam > best[0]):
-            best = (lam, music + words, words)
-    lam = best[0]
-    print("chosen lambda %g (augmented)" % lam)
+        print("penalty %5g: held out by source, %s; %s" % (penalty, line[0], line[1]))
+    print("fitted with penalties %g and %g (augmented)" % lam)
     for s in sources:
         (w, b, mean, scale), test = held_out(data, copies, lam, s)
         m = rate(test, w, b, mean, scale, False)

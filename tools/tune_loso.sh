@@ -4,7 +4,8 @@
 # sources (tools/tune_fit.py --held-out), midibas-prep is built with it in
 # a copy of the tree, and make eval's measure runs on that source's files.
 # Prints every file's line, then the figures over all of them.
-#   sh tools/tune_loso.sh BUILD_DIR WORK_DIR
+#   sh tools/tune_loso.sh BUILD_DIR WORK_DIR [PENALTY]
+# (PENALTY: another than tune_fit.py's, to compare what each makes heard)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
@@ -14,7 +15,8 @@ mkdir -p "$work/src"
 # The tree as it is now, without its builds.
 (cd "$here" && tar cf - --exclude=./build --exclude='./build-*' --exclude=./.git .) | (cd "$work/src" && tar xf -)
 cmake --build "$build" --target tune-features >/dev/null
-"$py" "$here/tools/tune_fit.py" "$build/tune-features" --held-out "$work/models" >"$work/fit.txt"
+"$py" "$here/tools/tune_fit.py" "$build/tune-features" ${3:+--penalty "$3"} --held-out "$work/models" \
+  >"$work/fit.txt"
 [ -f "$work/bld/CMakeCache.txt" ] || cmake -S "$work/src" -B "$work/bld" -DCMAKE_BUILD_TYPE=Release >/dev/null
 : >"$work/files.txt"
 for model in "$work"/models/*.h; do

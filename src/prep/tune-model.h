@@ -1,4 +1,4 @@
-// The tune score's model: written by tools/tune_fit.py from 103 real
+// The tune score's model: written by tools/tune_fit.py from 107 real
 // files (docs/tune-model.md); do not edit by hand.
 #ifndef MIDIBAS_PREP_TUNE_MODEL_H
 #define MIDIBAS_PREP_TUNE_MODEL_H
@@ -9,10 +9,10 @@ namespace prep {
 namespace tune_model {
 
 // Each measure is standardised, (x - MEAN) / SCALE, and weighed.
-const double MEAN[TUNE_FEATURES] = {0.763344, 0.156983, 0.514101, -8.74191e-19, 0.5, 0.286139, 0.252735, 0.298475, 0.500494, 0.604278, 0.807667, 4.72441e-08, 2.0762e-18, -1.65098, 0.188976, 0.133858, 0.116142, 0.216535, 0.00984252};
-const double SCALE[TUNE_FEATURES] = {0.332038, 0.286117, 0.302517, 1.09879, 0.359624, 0.242735, 0.241638, 0.303851, 0.285903, 0.233505, 0.213106, 0.357399, 1.02261, 1.80551, 0.39149, 0.3405, 0.320395, 0.411883, 0.09872};
-const double WEIGHT[TUNE_FEATURES] = {0.302379, -0.0979934, 0.0984156, 0.652948, 0.83132, 0.457201, -0.427884, 0.024751, -0.673238, -0.325516, 0.107642, 0.723461, 0.100547, 0.587125, 0.0836111, -0.676619, -0.245941, -0.207958, -0.740447};
-const double BIAS = -1.77382;
+const double MEAN[TUNE_FEATURES] = {0.760992, 0.149917, 0.5166, 5.57621e-09, 0.5, 0.280333, 0.253987, 0.293882, 0.494654, 0.605593, 0.807241, 4.27509e-08, -1.85874e-09, -1.64114, 0.182156, 0.135688, 0.1171, 0.226766, 0.00929368};
+const double SCALE[TUNE_FEATURES] = {0.3362, 0.280251, 0.300378, 1.08633, 0.358047, 0.242055, 0.241404, 0.301709, 0.283594, 0.232714, 0.210876, 0.376566, 1.05569, 1.79613, 0.385973, 0.342457, 0.32154, 0.41874, 0.0959547};
+const double WEIGHT[TUNE_FEATURES] = {0.292643, 0.10227, -0.0682851, 0.573177, 0.948339, 0.539553, -0.382131, 0.069078, -0.702453, -0.323524, 0.262823, 0.884469, 0.070681, 0.755589, 0.116776, -0.685618, -0.224178, -0.238027, -0.718521};
+const double BIAS = -1.91529;
 
 // The words, in log-odds; they count for a channel only when at
 // least WORDS_NEED_SINGLE of its onsets are single notes and its
