@@ -26,6 +26,9 @@
 #   make eval       how often the automatic channel is the melody on real
 #                   files (fetched from Debian and npm on first use; see
 #                   docs/tune-model.md), then on generated arrangements
+#   make agree      whether midibas-prep's Windows program (under wine) and
+#                   the web page (in Chromium and Firefox) read the same
+#                   real files as the Linux program does
 #   make clean      remove every build folder
 
 PREFIX ?= /usr/local
@@ -40,7 +43,7 @@ FUZZ_TIME ?= 60
 BENCH_RUNS ?= 21
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
-.PHONY: all build deps demo test test-asan fuzz bench eval web windows dist deb release install man-docs clean
+.PHONY: all build deps demo test test-asan fuzz bench eval agree web windows dist deb release install man-docs clean
 
 all: build
 
@@ -159,6 +162,14 @@ eval:
 	@echo
 	/usr/bin/python3 tools/tune_probe.py build/midibas-prep build/midibas
 	/usr/bin/python3 tools/tune_probe.py build/midibas-prep build/midibas 300 --bare
+
+# Every file of make eval through midibas-prep's three other builds,
+# judged by the Linux one (tools/agree.sh); never part of make test.
+agree:
+	@test -n "$(MINGW)" -a -n "$(WINE)" -a -n "$(EMXX)" || { echo "make agree needs the MinGW cross compiler, wine and em++: make deps"; exit 1; }
+	$(MAKE) dist
+	cmake --build build -j $(JOBS) --target midibas-prep
+	sh tools/agree.sh build build-win
 
 man-docs:
 	@command -v mandoc >/dev/null || { echo "make man-docs needs mandoc (Debian package mandoc)"; exit 1; }
