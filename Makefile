@@ -26,9 +26,9 @@
 #   make eval       how often the automatic channel is the melody on real
 #                   files (fetched from Debian and npm on first use; see
 #                   docs/tune-model.md), then on generated arrangements
-#   make agree      whether midibas-prep's Windows program (under wine) and
-#                   the web page (in Chromium and Firefox) read the same
-#                   real files as the Linux program does
+#   make agree      whether the Windows programs (under wine) and the web
+#                   page (in Chromium and Firefox) do with the real files
+#                   of make eval what the Linux programs do
 #   make clean      remove every build folder
 
 PREFIX ?= /usr/local
@@ -163,12 +163,12 @@ eval:
 	/usr/bin/python3 tools/tune_probe.py build/midibas-prep build/midibas
 	/usr/bin/python3 tools/tune_probe.py build/midibas-prep build/midibas 300 --bare
 
-# Every file of make eval through midibas-prep's three other builds,
-# judged by the Linux one (tools/agree.sh); never part of make test.
+# Every file of make eval through the other builds, judged by the Linux
+# programs (tools/agree.sh); never part of make test.
 agree:
 	@test -n "$(MINGW)" -a -n "$(WINE)" -a -n "$(EMXX)" || { echo "make agree needs the MinGW cross compiler, wine and em++: make deps"; exit 1; }
 	$(MAKE) dist
-	cmake --build build -j $(JOBS) --target midibas-prep
+	cmake --build build -j $(JOBS)
 	sh tools/agree.sh build build-win
 
 man-docs:
