@@ -16,9 +16,9 @@ win=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 export WINEDEBUG=-all
+command -v wine >/dev/null 2>&1 || { echo "agree.sh: needs wine (Debian package wine)"; exit 1; }
 
 /usr/bin/python3 "$here/tools/tune_data.py" files >"$work/files" || exit 1
-rm -rf "$here/tools/__pycache__"
 
 # What one build (RUNNER: wine or nothing; BIN: its folder; EXT: .exe or
 # nothing) lists, says and writes for in.mid in its own folder, and the
