@@ -203,17 +203,26 @@ class Tab {
   // (the size the page shows beside the link).
   async downloads() {
     const files = {};
-    const links = await this.page.$$('#downloads li');
-    for (const li of links) {
-      const [name, size] = await li.evaluate((e) => [e.querySelector('a').getAttribute('download'),
-        Number(e.querySelector('.size').textContent.replace(/[^0-9]/g, ''))]);
+    for (const { name, size, link } of await this.offered()) {
       if (process.env.MIDIBAS_WEB_VERBOSE) console.log('  download ' + name);
-      const bytes = await this.download(await li.$('a'), name, size);
+      const bytes = await this.download(link, name, size);
       if (check(bytes !== null, 'the download of ' + name + ' (' + size + ' bytes) did not arrive; the folder holds: ' +
           fs.readdirSync(this.downloadPath).map((f) => f + ' ' + fs.statSync(path.join(this.downloadPath, f)).size).join(', ')))
         files[name] = bytes;
     }
     return files;
+  }
+
+  // The files the page offers: each one's name, the size shown beside
+  // it and its link.
+  async offered() {
+    const out = [];
+    for (const li of await this.page.$$('#downloads li')) {
+      const [name, size] = await li.evaluate((e) => [e.querySelector('a').getAttribute('download'),
+        Number(e.querySelector('.size').textContent.replace(/[^0-9]/g, ''))]);
+      out.push({ name: name, size: size, link: await li.$('a') });
+    }
+    return out;
   }
 
   async download(link, name, size) {

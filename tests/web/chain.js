@@ -31,25 +31,50 @@ function run(dir, program, args, input) {
   return { status: r.status, out: r.stdout, err: r.stderr.toString('latin1') };
 }
 
-// What the chain writes and says for a file under the settings.
-function chain(name, bytes, s) {
+// Runs fn in a fresh folder holding the file.
+function inTemp(name, bytes, fn) {
   const dir = tempDir();
   try {
     fs.writeFileSync(path.join(dir, name), bytes);
-    const list = run(dir, 'midibas-prep', ['--list', ...prepOptions(s).filter((x, i, a) => x !== '--channel' && a[i - 1] !== '--channel'), name]);
-    const prep = run(dir, 'midibas-prep', [...prepOptions(s), name]);
-    const c = { list: list, prep: prep, files: {} };
-    if (prep.status !== 0) return c;
-    const prepared = name.replace(/\.[^.]*$/, '') + '.tvc.mid';
-    c.midibas = run(dir, 'midibas', [prepared], '\n');
-    c.play = run(dir, 'midibas-play', s.unit ? ['--unit', s.unit] : []);
-    c.tape = run(dir, 'midibas-tape', ['--wav', 'tvcsound-tape.wav']);
-    for (const f of [prepared, 'tvcsound.txt', 'tvcsound.wav', 'tvcsound.cas', 'tvcsound-tape.wav'])
-      if (fs.existsSync(path.join(dir, f))) c.files[f] = fs.readFileSync(path.join(dir, f));
-    return c;
+    return fn(dir);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// What midibas-prep lists and says for the file in dir under the
+// settings; the files read later go into files.
+function prepIn(dir, name, s) {
+  const list = run(dir, 'midibas-prep', ['--list', ...prepOptions(s).filter((x, i, a) => x !== '--channel' && a[i - 1] !== '--channel'), name]);
+  const prep = run(dir, 'midibas-prep', [...prepOptions(s), name]);
+  return { list: list, prep: prep, prepared: name.replace(/\.[^.]*$/, '') + '.tvc.mid', files: {} };
+}
+
+function keep(dir, c, names) {
+  for (const f of names)
+    if (fs.existsSync(path.join(dir, f))) c.files[f] = fs.readFileSync(path.join(dir, f));
+}
+
+// What the chain writes and says for a file under the settings.
+function chain(name, bytes, s) {
+  return inTemp(name, bytes, (dir) => {
+    const c = prepIn(dir, name, s);
+    if (c.prep.status !== 0) return c;
+    c.midibas = run(dir, 'midibas', [c.prepared], '\n');
+    c.play = run(dir, 'midibas-play', s.unit ? ['--unit', s.unit] : []);
+    c.tape = run(dir, 'midibas-tape', ['--wav', 'tvcsound-tape.wav']);
+    keep(dir, c, [c.prepared, 'tvcsound.txt', 'tvcsound.wav', 'tvcsound.cas', 'tvcsound-tape.wav']);
+    return c;
+  });
+}
+
+// What midibas-prep alone lists, says and writes for a file.
+function prepOnly(name, bytes, s) {
+  return inTemp(name, bytes, (dir) => {
+    const c = prepIn(dir, name, s);
+    keep(dir, c, [c.prepared]);
+    return c;
+  });
 }
 
 // Puts the settings into the page's controls (channel last, as a user
@@ -135,4 +160,4 @@ async function compareTable(t, c, what) {
 
 const twinkle = () => fs.readFileSync(path.join(process.env.MIDIBAS_EXAMPLES, 'twinkle.mid'));
 
-module.exports = { chain, run, tempDir, set, compare, compareTable, twinkle };
+module.exports = { chain, prepOnly, run, tempDir, set, compare, compareTable, twinkle, lf };

@@ -7,32 +7,11 @@
 const fs = require('fs');
 const path = require('path');
 const { check, same } = require('../checks');
-const { run, tempDir, compareTable } = require('../chain');
-
-const lf = (s) => s.replace(/\r\n/g, '\n').replace(/\n$/, '');
-
-// What midibas-prep lists, says and writes for the file, as the page runs it.
-function prep(name, bytes) {
-  const dir = tempDir();
-  try {
-    fs.writeFileSync(path.join(dir, name), bytes);
-    const prepared = name.replace(/\.[^.]*$/, '') + '.tvc.mid';
-    const c = {
-      list: run(dir, 'midibas-prep', ['--list', '--transpose', 'auto', name]),
-      prep: run(dir, 'midibas-prep', ['--transpose', 'auto', name]),
-      prepared: prepared,
-    };
-    const file = path.join(dir, prepared);
-    c.file = fs.existsSync(file) ? fs.readFileSync(file) : null;
-    return c;
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
-}
+const { prepOnly, compareTable, lf } = require('../chain');
 
 async function one(t, file) {
   const name = path.basename(file), bytes = fs.readFileSync(file);
-  const c = prep(name, bytes);
+  const c = prepOnly(name, bytes, {});
   const state = await t.load(name, bytes);
   // The page's summary goes on with the tape's lines.
   const summary = await t.text('#summary');
@@ -47,17 +26,12 @@ async function one(t, file) {
   const m = /: (\d+) notes in the line, (\d+) left out under higher ones/.exec(c.prep.err);
   const roll = await t.eval('#roll', (e) => [e.dataset.kept, e.dataset.leftOut]);
   same(roll.join(' '), m ? m[1] + ' ' + m[2] : '?', file + ': the roll\'s counts');
-  let offered = false;
-  for (const li of await t.page.$$('#downloads li')) {
-    const [dl, size] = await li.evaluate((e) => [e.querySelector('a').getAttribute('download'),
-      Number(e.querySelector('.size').textContent.replace(/[^0-9]/g, ''))]);
-    if (dl !== c.prepared) continue;
-    offered = true;
-    const got = await t.download(await li.$('a'), dl, size);
-    if (check(got !== null, file + ': the prepared file arrives') && check(c.file !== null, file + ': prep wrote it'))
-      same(got, c.file, file + ': the prepared file');
-  }
-  check(offered, file + ': the page offers ' + c.prepared);
+  const offer = (await t.offered()).find((o) => o.name === c.prepared);
+  if (!check(offer !== undefined, file + ': the page offers ' + c.prepared)) return;
+  const got = await t.download(offer.link, offer.name, offer.size);
+  const want = c.files[c.prepared];
+  if (check(got !== null, file + ': the prepared file arrives') && check(want !== undefined, file + ': prep wrote it'))
+    same(got, want, file + ': the prepared file');
 }
 
 module.exports = async function picks(t) {

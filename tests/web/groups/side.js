@@ -8,12 +8,10 @@
 const fs = require('fs');
 const path = require('path');
 const { check, same } = require('../checks');
-const { chain, run, tempDir, set, compare, twinkle } = require('../chain');
+const { chain, run, tempDir, set, compare, twinkle, lf } = require('../chain');
 const { song } = require('../midi');
 const { sleep } = require('../browser');
 const { clock, player, checkPlayed } = require('../tapes');
-
-const lf = (s) => s.replace(/\r\n/g, '\n').replace(/\n$/, '');
 
 module.exports = async function side(t) {
   const names = () => t.evalAll('#side li', (l) => l.map((li) => li.dataset.name));
