@@ -332,6 +332,20 @@ const size_t OSTINATO_NOTES = 12;
 // Keeps a harmony's music under the line it harmonises (below).
 void keep_harmonies_under(std::vector<TuneChannel> &channels);
 
+// Words speak for a channel whose music does not clearly disagree:
+// mostly single notes, and a line the model finds at all likely.
+bool words_speak(const TuneChannel &t) {
+  return t.features[F_SINGLE] >= tune_model::WORDS_NEED_SINGLE &&
+         t.music >= tune_model::WORDS_NEED_MUSIC;
+}
+
+// Whether the words name a channel the tune: a name for it and none
+// against it, or the lyrics, where they speak for it.
+bool named_tune(const TuneChannel &t) {
+  return words_speak(t) &&
+         (((t.words & WORDS_FOR) && !(t.words & WORDS_AGAINST)) || (t.words & WORDS_SUNG));
+}
+
 // Sets the measured channels against each other and gives each its
 // log-odds: the music's, then the words (the WORDS_ bits already set).
 void relate(std::vector<TuneChannel> &channels) {
@@ -373,10 +387,7 @@ void relate(std::vector<TuneChannel> &channels) {
   for (TuneChannel &t : channels) {
     t.logit = t.music;
     unsigned w = t.words;
-    // Words speak for a channel whose music does not clearly disagree:
-    // mostly single notes, and a line the model finds at all likely.
-    bool played_alone = t.features[F_SINGLE] >= tune_model::WORDS_NEED_SINGLE &&
-                        t.music >= tune_model::WORDS_NEED_MUSIC;
+    bool played_alone = words_speak(t);
     if ((w & WORDS_FOR) && !(w & WORDS_AGAINST) && played_alone)
       t.logit += tune_model::FOR_WEIGHT;
     if ((w & WORDS_AGAINST) && !(w & WORDS_FOR))
@@ -798,10 +809,26 @@ bool take_turns(Sounds &sounds, size_t a, size_t b) {
          (ta - both >= TAKES_TURNS * ta || sounds.struck_alone(a, b) >= TAKES_TURNS);
 }
 
+// The channels other than the best that may carry the tune anywhere,
+// marked by the channels' index: none that copies another; and where the
+// words name the best the tune, only those they name too ("Melody 1",
+// "Melody 2") or a solo instrument (F_LEAD: a sax may take the chorus
+// from a lead guitar): the file says where its tune is, and a keyboard,
+// guitar, pad or bell it does not name plays with it.
+std::vector<char> carriers(const std::vector<TuneChannel> &channels, size_t best) {
+  const bool named = named_tune(channels[best]);
+  std::vector<char> out(channels.size(), 0);
+  for (size_t i = 0; i < channels.size(); i++)
+    out[i] = i != best && channels[i].copy_of == 0 &&
+             (!named || named_tune(channels[i]) || channels[i].features[F_LEAD] > 0.5);
+  return out;
+}
+
 // The runners-up that may relieve the best channel (see RELIEF_FLOOR),
-// marked by the channels' index; none marked for none.
+// marked by the channels' index; none marked for none. A line that may
+// not carry the tune ends them, as one that does not take turns does.
 std::vector<char> relief_lines(const std::vector<TuneChannel> &channels, size_t best,
-                               Sounds &sounds) {
+                               const std::vector<char> &carries, Sounds &sounds) {
   const size_t k = channels.size();
   std::vector<size_t> order;
   for (size_t i = 0; i < k; i++)
@@ -814,7 +841,7 @@ std::vector<char> relief_lines(const std::vector<TuneChannel> &channels, size_t 
   // the next is clearly less likely.
   size_t group = 0;
   for (size_t m = 0; m < order.size() && channels[order[m]].logit >= RELIEF_FLOOR; m++) {
-    bool turns = take_turns(sounds, best, order[m]);
+    bool turns = carries[order[m]] && take_turns(sounds, best, order[m]);
     for (size_t j = 0; j < m && turns; j++)
       turns = take_turns(sounds, order[j], order[m]) && take_turns(sounds, order[m], order[j]);
     if (!turns)
@@ -829,11 +856,12 @@ std::vector<char> relief_lines(const std::vector<TuneChannel> &channels, size_t 
   return relief;
 }
 
-// The segments' log-odds of each channel that may carry the tune there,
-// NONE where it may not: [segment * channels + channel index]. `rests`
-// marks, indexed alike, the channels that sound in less than SILENT of
-// the segment.
+// The segments' log-odds of the best and of each carrier that may carry
+// the tune there, NONE where it may not: [segment * channels + channel
+// index]. `rests` marks, indexed alike, the channels that sound in less
+// than SILENT of the segment.
 std::vector<double> segment_scores(const std::vector<TuneChannel> &channels, size_t best,
+                                   const std::vector<char> &carries,
                                    const std::vector<char> &relief,
                                    const std::vector<Note> &notes, const Window &window,
                                    double from, double to, size_t segments,
@@ -886,7 +914,7 @@ std::vector<double> segment_scores(const std::vector<TuneChannel> &channels, siz
     for (size_t j = 0; j < seg.size(); j++) {
       double z = seg[j].logit;
       size_t i = index[j];
-      if (i == best || channels[i].copy_of != 0)
+      if (!carries[i])
         continue;  // never on the path
       if (channels[i].logit >= WHOLE &&
           ((silent && z >= HELD) || (z >= CLEAR && gz <= ACCOMPANIMENT && z - gz >= GAP)))
@@ -1075,24 +1103,25 @@ std::vector<TuneRun> follow_tune(const std::vector<TuneChannel> &channels,
   if (!(to - from > SEGMENT) || to - from > LONGEST)
     return runs;
   const size_t k = channels.size();
+  const std::vector<char> carries = carriers(channels, best);
   bool others = false;  // another channel that may carry the tune
   for (size_t i = 0; i < k; i++)
-    others = others || (i != best && channels[i].copy_of == 0 && channels[i].logit >= WHOLE);
+    others = others || (carries[i] && channels[i].logit >= WHOLE);
   Sounds sounds(channels, notes, window);
-  const std::vector<char> relief = relief_lines(channels, best, sounds);
+  const std::vector<char> relief = relief_lines(channels, best, carries, sounds);
   const bool relieved = std::find(relief.begin(), relief.end(), 1) != relief.end();
   if (!(others || relieved))
     return runs;
   const size_t segments = (size_t)ceil((to - from) / SEGMENT);
   std::vector<char> rests;
   std::vector<double> emit =
-      segment_scores(channels, best, relief, notes, window, from, to, segments, rests);
+      segment_scores(channels, best, carries, relief, notes, window, from, to, segments, rests);
   // The lines between which leaving a silent one costs less (see
   // SWITCH_SILENT).
   std::vector<char> turns(relief);
   turns[best] = 1;
   for (size_t i = 0; i < k; i++)
-    if (!turns[i] && channels[i].copy_of == 0 && channels[i].logit >= WHOLE &&
+    if (!turns[i] && carries[i] && channels[i].logit >= WHOLE &&
         take_turns(sounds, best, i))
       turns[i] = 1;
   // The path of most log-odds less the switches: staying wins a tie, then

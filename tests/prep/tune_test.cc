@@ -736,9 +736,11 @@ std::vector<Step> phrases(const std::vector<Step> &steps, const std::vector<bool
 }
 
 // The tune's six phrases: a flute plays the first two and the last two,
-// a lower alto sax the middle two, over chords throughout. With `under`,
-// the sax plays other phrases of the tune under the flute's too.
-std::vector<Track> turns(bool under) {
+// a lower alto sax (or `program`) the middle two, over chords throughout.
+// With `under`, the sax plays other phrases of the tune under the flute's
+// too. The tracks are named `flute_name` and `other_name`.
+std::vector<Track> turns(bool under, int program = 65, const std::string &flute_name = "",
+                         const std::string &other_name = "") {
   const std::vector<Step> all = tune_steps();
   const std::vector<bool> flute{true, true, false, false, true, true};
   const std::vector<bool> sax{false, false, true, true, false, false};
@@ -747,8 +749,8 @@ std::vector<Track> turns(bool under) {
     const Step &s = all[(i + 32) % all.size()];
     other.push_back({s.key == 0 ? 0 : s.key - 8, all[i].ticks});
   }
-  return {chords_track(1, length(all)), line_track("", 2, 73, phrases(all, flute, 12)),
-          line_track("", 3, 65, phrases(all, sax, -8, under ? &other : nullptr))};
+  return {chords_track(1, length(all)), line_track(flute_name, 2, 73, phrases(all, flute, 12)),
+          line_track(other_name, 3, program, phrases(all, sax, -8, under ? &other : nullptr))};
 }
 
 TEST(TuneFollow, TwoLinesThatTakeTurnsAreBothTaken) {
@@ -763,6 +765,31 @@ TEST(TuneFollow, TwoLinesThatTakeTurnsAreBothTaken) {
   prep::Prepared p = prep::prepare(song(turns(false)), prep::Settings());
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.channels, (std::vector<int>{2, 3}));
+}
+
+TEST(TuneFollow, WhereANameMarksTheTuneItMovesOnlyToANamedLineOrASoloInstrument) {
+  const int piano = 0, sax = 65;
+  const std::vector<int> both{2, 3, 2};
+  struct Case {
+    int program;
+    const char *flute, *other;
+    std::vector<int> path;
+  } cases[] = {
+      // Unnamed, a piano that takes turns with the flute carries the tune
+      // in its rests.
+      {piano, "", "", both},
+      // The flute named the tune, the piano plays with it: the tune waits.
+      {piano, "Melody", "", {2}},
+      {piano, "Vocal", "Piano", {2}},
+      // Named too, or a solo instrument, they carry it.
+      {piano, "Melody 1", "Melody 2", both},
+      {sax, "Melody", "", both},
+  };
+  for (const Case &c : cases) {
+    prep::Listed l = listed(turns(false, c.program, c.flute, c.other));
+    EXPECT_EQ(path_of(l), c.path) << c.program << " " << c.flute << "/" << c.other << "\n"
+                                  << l.table;
+  }
 }
 
 TEST(TuneFollow, ALineThatPlaysOnUnderTheTuneDoesNotTakeItsRests) {
