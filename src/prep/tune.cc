@@ -596,6 +596,7 @@ TuneChannel measure_channel(int channel, const Note *first, const Note *last, co
   measure_onsets(first, last, window, t.features, t.own);
   measure_line(first, line, t.features, t.own);
   set_family(program, t.features);
+  t.program = program;
   return t;
 }
 
@@ -809,18 +810,24 @@ bool take_turns(Sounds &sounds, size_t a, size_t b) {
          (ta - both >= TAKES_TURNS * ta || sounds.struck_alone(a, b) >= TAKES_TURNS);
 }
 
+// A solo instrument: of the lead family (F_LEAD), but the wordless
+// voices that back a song (Choir Aahs, Voice Oohs).
+bool solo_instrument(const TuneChannel &t) {
+  return t.features[F_LEAD] > 0.5 && t.program != 52 && t.program != 53;
+}
+
 // The channels other than the best that may carry the tune anywhere,
 // marked by the channels' index: none that copies another; and where the
 // words name the best the tune, only those they name too ("Melody 1",
-// "Melody 2") or a solo instrument (F_LEAD: a sax may take the chorus
-// from a lead guitar): the file says where its tune is, and a keyboard,
-// guitar, pad or bell it does not name plays with it.
+// "Melody 2") or a solo instrument (a sax may take the chorus from a lead
+// guitar): the file says where its tune is, and a keyboard, guitar, pad,
+// bell or choir it does not name plays with it.
 std::vector<char> carriers(const std::vector<TuneChannel> &channels, size_t best) {
   const bool named = named_tune(channels[best]);
   std::vector<char> out(channels.size(), 0);
   for (size_t i = 0; i < channels.size(); i++)
     out[i] = i != best && channels[i].copy_of == 0 &&
-             (!named || named_tune(channels[i]) || channels[i].features[F_LEAD] > 0.5);
+             (!named || named_tune(channels[i]) || solo_instrument(channels[i]));
   return out;
 }
 

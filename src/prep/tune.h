@@ -69,6 +69,7 @@ struct TuneChannel {
   int channel = 0;  // 1 to 16
   double features[TUNE_FEATURES] = {};
   TuneOwn own;
+  int program = -1;     // its first program, -1 for none
   unsigned words = 0;   // WORDS_ bits
   double music = 0.0;   // the model's log-odds from the music alone
   double logit = 0.0;   // with the words, and set against the others

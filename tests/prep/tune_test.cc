@@ -768,19 +768,21 @@ TEST(TuneFollow, TwoLinesThatTakeTurnsAreBothTaken) {
 }
 
 TEST(TuneFollow, WhereANameMarksTheTuneItMovesOnlyToANamedLineOrASoloInstrument) {
-  const int piano = 0, sax = 65;
+  const int piano = 0, choir = 52, sax = 65;
   const std::vector<int> both{2, 3, 2};
   struct Case {
     int program;
     const char *flute, *other;
     std::vector<int> path;
   } cases[] = {
-      // Unnamed, a piano that takes turns with the flute carries the tune
-      // in its rests.
+      // Unnamed, a piano or a choir that takes turns with the flute
+      // carries the tune in its rests.
       {piano, "", "", both},
-      // The flute named the tune, the piano plays with it: the tune waits.
+      {choir, "", "", both},
+      // The flute named the tune, they play with it: the tune waits.
       {piano, "Melody", "", {2}},
       {piano, "Vocal", "Piano", {2}},
+      {choir, "Melody", "", {2}},
       // Named too, or a solo instrument, they carry it.
       {piano, "Melody 1", "Melody 2", both},
       {sax, "Melody", "", both},
