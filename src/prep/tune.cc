@@ -1007,8 +1007,9 @@ size_t relay_line(const std::vector<TuneChannel> &channels, Sounds &sounds, cons
                   double a, double b) {
   return filling_line(channels.size(), a, b, [&](size_t i) {
     const int c = channels[i].channel;
-    if (c == before || c == after || channels[i].copy_of != 0 || channels[i].logit < WHOLE ||
-        emit[i] <= NONE)
+    // A line that may not carry the tune (a copy, or one a named tune
+    // keeps out) has no score in any segment.
+    if (c == before || c == after || channels[i].logit < WHOLE || emit[i] <= NONE)
       return -1.0;
     const auto &own = sounds.of(i);
     const double there = time_in(own, a, b);
