@@ -89,8 +89,12 @@ void read_track(Cursor c, uint16_t track, uint64_t base, Song &song) {
         name.assign((const char *)c.p, len);
       else if (type == 0x04 && instrument.empty())
         instrument.assign((const char *)c.p, len);
-      else if (type == 0x05 || (type == 0x01 && len > 0 && c.p[0] != '@'))
+      else if (type == 0x05)
         song.lyrics.push_back(tick);
+      else if (type == 0x01 && len > 0 && c.p[0] == '@')
+        song.karaoke = true;
+      else if (type == 0x01 && len > 0)
+        song.texts.push_back(tick);
       c.p += len;
       continue;
     }

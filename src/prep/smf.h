@@ -46,9 +46,14 @@ struct Song {
   std::vector<std::string> track_names;  // one per track read ("" if none)
   std::vector<std::string> track_instruments;  // each track's first
                                                // instrument name, or ""
-  std::vector<uint64_t> lyrics;  // the tick of every lyric (FF 05) and of
-                                 // every text event (FF 01) not starting
-                                 // with '@', in file order
+  std::vector<uint64_t> lyrics;  // the tick of every lyric (FF 05), in
+                                 // file order
+  std::vector<uint64_t> texts;   // the tick of every text event (FF 01)
+                                 // not empty nor starting with '@', in
+                                 // file order: a karaoke file's words,
+                                 // elsewhere titles, directions, chords
+  bool karaoke = false;          // a text event starts with '@' (the
+                                 // header of a karaoke file)
   std::vector<uint64_t> track_ends;      // each track's last tick
   unsigned damage = 0;           // Damage bits
 };

@@ -280,13 +280,21 @@ void track_words(const Song &song, const std::vector<Note> &notes, const Window 
 }
 
 // The channel the lyrics are sung on: the one with most lyrics on the
-// ticks its notes start, when there are at least 8 lyrics and half of
-// them fall on its notes. 0 for none.
+// ticks its notes start, when the lyrics fall on at least 8 ticks and
+// half of those are ticks its notes start on. The words of a karaoke file
+// are its text events; other files' text events are titles, dynamics,
+// tempo marks and chord names, which fall on whatever plays on the beat.
+// Lyrics at one tick count once: a syllable is sung on one note, and
+// a header of several lines, or a syllable both as lyric and text, is
+// not many. 0 for none.
 int sung_channel(const Song &song, const std::vector<Note> &notes, const Window &window) {
-  if (song.lyrics.size() < 8)
-    return 0;
   std::vector<uint64_t> lyrics(song.lyrics);
+  if (song.karaoke)
+    lyrics.insert(lyrics.end(), song.texts.begin(), song.texts.end());
   std::sort(lyrics.begin(), lyrics.end());
+  lyrics.erase(std::unique(lyrics.begin(), lyrics.end()), lyrics.end());
+  if (lyrics.size() < 8)
+    return 0;
   size_t on[16] = {};
   // pair_notes' order: by channel, then tick.
   size_t at = 0;

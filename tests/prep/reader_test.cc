@@ -68,7 +68,7 @@ TEST(Reader, TempoMapOfTrackOneTimesEveryTrackEvenMidNote) {
   EXPECT_EQ(r.r.song.track_names, (std::vector<std::string>{"", "Tune"}));
 }
 
-TEST(Reader, InstrumentNamesAndTheTicksOfLyricsAreKept) {
+TEST(Reader, InstrumentNamesAndTheTicksOfLyricsAndTextsAreKept) {
   // A karaoke file's header texts start with '@'; its words are text
   // events, others' lyric events; the first instrument name counts.
   Track words, lead;
@@ -80,7 +80,16 @@ TEST(Reader, InstrumentNamesAndTheTicksOfLyricsAreKept) {
   ASSERT_TRUE(r.r.ok);
   EXPECT_EQ(r.r.song.track_names, (std::vector<std::string>{"", "Lead"}));
   EXPECT_EQ(r.r.song.track_instruments, (std::vector<std::string>{"", "Flute"}));
-  EXPECT_EQ(r.r.song.lyrics, (std::vector<uint64_t>{96, 144, 0, 96}));
+  EXPECT_EQ(r.r.song.lyrics, (std::vector<uint64_t>{0, 96}));
+  EXPECT_EQ(r.r.song.texts, (std::vector<uint64_t>{96, 144}));
+  EXPECT_TRUE(r.r.song.karaoke);
+  // Without an '@' header the texts are kept, and the file is no karaoke.
+  Track plain;
+  plain.meta(0, 0x01, "Moderato").meta(96, 0x01, "pp").end();
+  Read p = read(smfb::file(0, 96, {plain}));
+  ASSERT_TRUE(p.r.ok);
+  EXPECT_EQ(p.r.song.texts, (std::vector<uint64_t>{0, 96}));
+  EXPECT_FALSE(p.r.song.karaoke);
 }
 
 TEST(Reader, FormatTwoTracksFollowOneAnother) {

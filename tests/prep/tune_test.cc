@@ -212,6 +212,35 @@ TEST(TunePick, LyricsOnAChannelsNotesMarkTheSungLine) {
   EXPECT_EQ(pick(tracks), 1);
 }
 
+TEST(TunePick, TextsAreLyricsOnlyInAKaraokeFileAndATickHoldsOneSyllable) {
+  // Texts on every note start of the lower line: dynamics and chord names
+  // as a notation program writes them, or a karaoke file's words after its
+  // '@' header. And a lyric's worth of lines at the first note: a header.
+  auto with = [](const std::string &header, uint8_t type, bool every) {
+    std::vector<Track> tracks = twins("", "");
+    Track words;
+    if (!header.empty())
+      words.meta(0, 0x01, header);
+    if (!every)
+      for (int i = 0; i < 12; i++)
+        words.meta(0, type, "Words and music by someone");
+    uint32_t rest = 0;
+    for (const Step &s : tune_steps()) {
+      if (every && s.key != 0) {
+        words.meta(rest, type, (int)s.ticks > Q ? "pp" : "Am7");
+        rest = 0;
+      }
+      rest += s.ticks;
+    }
+    tracks.push_back(words.end());
+    return tracks;
+  };
+  EXPECT_EQ(pick(with("", 0x01, true)), 2);
+  EXPECT_EQ(pick(with("@KMIDI KARAOKE FILE", 0x01, true)), 1);
+  EXPECT_EQ(pick(with("", 0x05, false)), 2);
+  EXPECT_EQ(pick(with("@KMIDI KARAOKE FILE", 0x01, false)), 2);
+}
+
 TEST(TunePick, ATrackNamedMelodyThatPlaysChordsIsNotTheTune) {
   // Block chords on every half note, C, F and G major in turn, above the
   // tune, on a track named "Melody" (where the old rule looked too).
