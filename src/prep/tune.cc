@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "tempo.h"
 #include "tune-model.h"
 
 namespace prep {
@@ -286,13 +287,22 @@ void track_words(const Song &song, const std::vector<Note> &notes, const Window 
 // tempo marks and chord names, which fall on whatever plays on the beat.
 // Lyrics at one tick count once: a syllable is sung on one note, and
 // a header of several lines, or a syllable both as lyric and text, is
-// not many. 0 for none.
+// not many. Only those in the window count, as only its notes do. 0 for
+// none.
 int sung_channel(const Song &song, const std::vector<Note> &notes, const Window &window) {
   std::vector<uint64_t> lyrics(song.lyrics);
   if (song.karaoke)
     lyrics.insert(lyrics.end(), song.texts.begin(), song.texts.end());
   std::sort(lyrics.begin(), lyrics.end());
   lyrics.erase(std::unique(lyrics.begin(), lyrics.end()), lyrics.end());
+  const TempoMap tempo(song.division, song.tempos);
+  size_t hint = 0;
+  lyrics.erase(std::remove_if(lyrics.begin(), lyrics.end(),
+                              [&](uint64_t tick) {
+                                const double t = tempo.seconds(tick, &hint);
+                                return t < window.from || t >= window.to;
+                              }),
+               lyrics.end());
   if (lyrics.size() < 8)
     return 0;
   size_t on[16] = {};

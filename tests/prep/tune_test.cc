@@ -194,7 +194,7 @@ TEST(TunePick, ANameForTheAccompanimentTakesAChannelOut) {
     EXPECT_EQ(pick(twins("Track 1", name)), 1) << name;
 }
 
-TEST(TunePick, LyricsOnAChannelsNotesMarkTheSungLine) {
+TEST(TunePick, LyricsOnAChannelsNotesMarkTheSungLineInTheWholeOrAWindow) {
   std::vector<Track> tracks = twins("", "");
   ASSERT_EQ(pick(tracks), 2);
   // A syllable on every note start of the lower line, in a track of its
@@ -210,6 +210,14 @@ TEST(TunePick, LyricsOnAChannelsNotesMarkTheSungLine) {
   }
   tracks.push_back(words.end());
   EXPECT_EQ(pick(tracks), 1);
+  // Only the lyrics in a window count, as only its notes do: in the last
+  // quarter of the piece the lower line is still the sung one.
+  prep::Settings late;
+  late.window.from = length(tune_steps()) * 3 / 4 / (double)Q * 0.5;  // 120 a minute
+  prep::Listed l = prep::list_channels(song(tracks), late);
+  ASSERT_TRUE(l.ok) << l.error;
+  ASSERT_EQ(l.runs.size(), 1u);
+  EXPECT_EQ(l.runs[0].channel, 1);
 }
 
 TEST(TunePick, TextsAreLyricsOnlyInAKaraokeFileAndATickHoldsOneSyllable) {
