@@ -305,10 +305,11 @@ int sung_channel(const Song &song, const std::vector<Note> &notes, const Window 
                lyrics.end());
   if (lyrics.size() < 8)
     return 0;
-  size_t on[16] = {};
+  size_t on[16] = {}, starts[16] = {};  // lyric ticks on its starts; its start ticks
   // pair_notes' order: by channel, then tick.
   size_t at = 0;
   int channel = -1;
+  uint64_t last = 0;
   for (const Note &n : notes) {
     if (n.channel != channel) {
       channel = n.channel;
@@ -316,6 +317,9 @@ int sung_channel(const Song &song, const std::vector<Note> &notes, const Window 
     }
     if (n.start < window.from || n.start >= window.to)
       continue;
+    if (starts[n.channel] == 0 || n.tick != last)
+      starts[n.channel]++;
+    last = n.tick;
     while (at < lyrics.size() && lyrics[at] < n.tick)
       at++;
     while (at < lyrics.size() && lyrics[at] == n.tick) {
@@ -323,10 +327,17 @@ int sung_channel(const Song &song, const std::vector<Note> &notes, const Window 
       at++;
     }
   }
+  // Of channels that catch as many, the one whose notes carry them more
+  // often: a voice, not the chords struck with each of its syllables and
+  // between them.
   int best = 0;
-  for (int c = 0; c < 16; c++)
-    if (c + 1 != DRUMS && on[c] * 2 >= lyrics.size() && (best == 0 || on[c] > on[best - 1]))
+  for (int c = 0; c < 16; c++) {
+    if (c + 1 == DRUMS || on[c] * 2 < lyrics.size())
+      continue;
+    const int b = best - 1;
+    if (best == 0 || on[c] > on[b] || (on[c] == on[b] && on[c] * starts[b] > on[b] * starts[c]))
       best = c + 1;
+  }
   return best;
 }
 

@@ -220,6 +220,29 @@ TEST(TunePick, LyricsOnAChannelsNotesMarkTheSungLineInTheWholeOrAWindow) {
   EXPECT_EQ(l.runs[0].channel, 1);
 }
 
+TEST(TunePick, LyricsThatChordsStrikeWithTooMarkTheVoice) {
+  // A piano strikes a chord with each syllable of the voice and in its
+  // rests, on a lower channel; a flute above plays the tune unsung.
+  Track piano, words;
+  piano.program(0, 1, 0);
+  uint32_t rest = 0;
+  for (const Step &s : tune_steps()) {
+    const int top = s.key != 0 ? s.key - 5 : 55;
+    piano.on(0, 1, top - 7).on(0, 1, top - 3).on(0, 1, top);
+    piano.off(s.ticks, 1, top - 7).off(0, 1, top - 3).off(0, 1, top);
+    if (s.key != 0) {
+      words.meta(rest, 0x05, "la");
+      rest = 0;
+    }
+    rest += s.ticks;
+  }
+  std::vector<Track> tracks = {piano.end(), line_track("", 2, 0, tune_steps()),
+                               line_track("", 3, 73, tune_steps(9))};
+  ASSERT_EQ(pick(tracks), 3);
+  tracks.push_back(words.end());
+  EXPECT_EQ(pick(tracks), 2);
+}
+
 TEST(TunePick, TextsAreLyricsOnlyInAKaraokeFileAndATickHoldsOneSyllable) {
   // Texts on every note start of the lower line: dynamics and chord names
   // as a notation program writes them, or a karaoke file's words after its
