@@ -438,8 +438,11 @@ const double AT_ONCE = 0.01, LAG_BIN = 0.02, MAX_LAG = 1.0;
 // A line copies another when at least COPIED of its notes repeat the
 // other's (DOUBLED for a copy at the same time: chords under a tune share
 // many of its pitch classes); a copy at a delay of ECHO or more is an
-// echo. A line too short to call an ostinato, or one close to it, is
-// too plain to tell a copy by.
+// echo, when it also repeats at least COPIED of the other's notes where
+// it plays: a tune sung on the chord tones a guitar strikes every eighth
+// repeats a note of the guitar an eighth later, but leaves most of the
+// guitar's notes unrepeated. A line too short to call an ostinato, or one
+// close to it, is too plain to tell a copy by.
 const double COPIED = 0.6, DOUBLED = 0.8, ECHO = 0.05;
 // Copies are looked for among the channels that score highest.
 const size_t COPY_CANDIDATES = 4;
@@ -481,6 +484,29 @@ Copy copy_share(const std::vector<LineNote> &a, const std::vector<LineNote> &b) 
     }
   }
   return c;
+}
+
+// The share of a's notes, from b's first note to its last less `lag`,
+// that b repeats `lag` later (give or take a bin and a moment).
+double repeated_share(const std::vector<LineNote> &a, const std::vector<LineNote> &b, double lag) {
+  if (a.empty() || b.empty())
+    return 0.0;
+  const double near = LAG_BIN + AT_ONCE;
+  const double from = b.front().start - lag - near, to = b.back().start - lag + near;
+  size_t in = 0, repeated = 0, j = 0;
+  for (const LineNote &n : a) {
+    if (n.start < from || n.start > to)
+      continue;
+    in++;
+    while (j < b.size() && b[j].start < n.start + lag - near)
+      j++;
+    for (size_t k = j; k < b.size() && b[k].start <= n.start + lag + near; k++)
+      if ((b[k].key - n.key) % 12 == 0) {
+        repeated++;
+        break;
+      }
+  }
+  return in > 0 ? (double)repeated / (double)in : 0.0;
 }
 
 // Accompaniment under a solo: a line of single notes (LEAD_SINGLE of its
@@ -580,7 +606,8 @@ void mark_copies(std::vector<TuneChannel> &channels) {
       if (ab.share < COPIED)
         continue;
       Copy ba = copy_share(b.line, a.line);
-      bool echo = ab.lag >= ECHO && (ab.share > ba.share || b.own.first > a.own.first);
+      bool echo = ab.lag >= ECHO && (ab.share > ba.share || b.own.first > a.own.first) &&
+                  repeated_share(a.line, b.line, ab.lag) >= COPIED;
       // Doubling at the same time: b's notes are mostly a's, and a plays
       // clearly more than b doubles.
       bool doubles = ab.lag < ECHO && ab.share >= DOUBLED && ab.share > ba.share + 0.1;

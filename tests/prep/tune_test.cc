@@ -318,6 +318,23 @@ TEST(TunePick, AnEchoNeverBeatsItsLead) {
   EXPECT_EQ(pick({line_track("", 1, 73, echo), line_track("", 2, 0, lead)}), 2);
 }
 
+TEST(TunePick, ATuneOnTheChordTonesOfAChuggingGuitarIsNoEchoOfIt) {
+  // A guitar strikes each chord's root every eighth; the voice sings a
+  // sixteenth behind the beat, on the root three times a bar: most of its
+  // notes repeat the guitar's of a sixteenth before, but it repeats only
+  // a few of the guitar's.
+  const int roots[] = {48, 53, 55, 57}, thirds[] = {4, 4, 4, 3};  // C, F, G, A minor
+  std::vector<Step> guitar, voice = {{0, Q / 4}};
+  for (int bar = 0; bar < 16; bar++) {
+    const int r = roots[bar % 4];
+    for (int i = 0; i < 8; i++)
+      guitar.push_back({r, Q / 2});
+    for (int up : {12, 12, 12 + thirds[bar % 4], 12})
+      voice.push_back({r + up, Q});
+  }
+  EXPECT_EQ(pick({line_track("", 1, 30, guitar), line_track("", 2, 52, voice)}), 2);
+}
+
 TEST(TunePick, AFluteDoublingTheViolinsAtTimesIsNotTakenOverThem) {
   // The violins play the tune throughout; the flute doubles them an
   // octave up in the second half only.
