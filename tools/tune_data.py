@@ -358,19 +358,26 @@ def channels_of(midi):
 
 
 def lyric_channel(midi):
-    """The channel most lyrics fall on the note starts of, or None."""
-    lyrics, onsets = set(), {}
-    count = 0
+    """The channel most lyrics fall on the note starts of, or None. As
+    midibas-prep reads them: lyric events, and a karaoke file's (one with
+    a text starting with '@') other text events; a tick holds one."""
+    lyrics, texts, onsets = set(), set(), {}
+    karaoke = False
     for t in midi.tracks:
         tick = 0
         for m in t:
             tick += m.time
-            if m.type == "lyrics" or (m.type == "text" and m.text and not m.text.startswith("@")):
+            if m.type == "lyrics":
                 lyrics.add(tick)
-                count += 1
+            elif m.type == "text" and m.text:
+                karaoke = karaoke or m.text.startswith("@")
+                if not m.text.startswith("@"):
+                    texts.add(tick)
             elif m.type == "note_on" and m.velocity > 0 and m.channel != 9:
                 onsets.setdefault(m.channel + 1, set()).add(tick)
-    if count < 8:
+    if karaoke:
+        lyrics |= texts
+    if len(lyrics) < 8:
         return None
     best = max(onsets, key=lambda c: len(onsets[c] & lyrics), default=None)
     if best is None or 2 * len(onsets[best] & lyrics) < len(lyrics):
