@@ -441,8 +441,8 @@ const double AT_ONCE = 0.01, LAG_BIN = 0.02, MAX_LAG = 1.0;
 // echo, when it also repeats at least COPIED of the other's notes where
 // it plays: a tune sung on the chord tones a guitar strikes every eighth
 // repeats a note the guitar struck a moment before, but leaves most of
-// the guitar's notes unrepeated. A line too short to call an ostinato, or one
-// close to it, is too plain to tell a copy by.
+// the guitar's notes unrepeated. A line too short to call an ostinato, or
+// one close to it, is too plain to tell a copy by.
 const double COPIED = 0.6, DOUBLED = 0.8, ECHO = 0.05;
 // Copies are looked for among the channels that score highest.
 const size_t COPY_CANDIDATES = 4;
