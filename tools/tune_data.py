@@ -379,7 +379,10 @@ def lyric_channel(midi):
         lyrics |= texts
     if len(lyrics) < 8:
         return None
-    best = max(onsets, key=lambda c: len(onsets[c] & lyrics), default=None)
+    # Of channels that catch as many, the one whose notes carry them more
+    # often (a voice, not the chords struck with it), then the lower.
+    best = max(sorted(onsets), key=lambda c: (len(onsets[c] & lyrics), -len(onsets[c])),
+               default=None)
     if best is None or 2 * len(onsets[best] & lyrics) < len(lyrics):
         return None
     return best
